@@ -1,0 +1,70 @@
+// Handles through which the program reaches the host: copyable, usable from any thread.
+// Windows are found only by label; operations are carried out on the main thread in the order issued.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "host/backend.h"
+#include "host/expected.h"
+#include "host/main_thread_queue.h"
+
+namespace playnook::host {
+
+class WindowHandle;
+
+// Shared by every handle; outlives the windows.
+class HostState : public std::enable_shared_from_this<HostState> {
+ public:
+  explicit HostState(std::shared_ptr<Backend> backend);
+
+  Backend& backend() { return *backend_; }
+  // Any thread.
+  void post(MainThreadQueue::Task task) { queue_.push(std::move(task)); }
+  bool has_window(std::string_view label) const;
+
+  // Main thread, called by the backend.
+  void window_created(std::string_view label);
+  void window_destroyed(std::string_view label);
+  WindowHandle handle_for(std::string_view label);
+
+ private:
+  std::shared_ptr<Backend> backend_;
+  MainThreadQueue queue_;
+  mutable std::mutex mutex_;
+  std::set<std::string, std::less<>> labels_;
+};
+
+class WindowHandle {
+ public:
+  WindowHandle(std::shared_ptr<HostState> state, std::string label)
+      : state_(std::move(state)), label_(std::move(label)) {}
+  const std::string& label() const { return label_; }
+  // Queued for the main thread; a window that is gone by then is skipped without a message.
+  Status show() const;
+  Status set_focus() const;
+  Status close() const;
+
+ private:
+  std::shared_ptr<HostState> state_;
+  std::string label_;
+};
+
+class AppHandle {
+ public:
+  explicit AppHandle(std::shared_ptr<HostState> state) : state_(std::move(state)) {}
+  std::optional<WindowHandle> get_window(std::string_view label) const;
+  // Main thread only.
+  Status create_window(const WindowSettings& settings) const;
+  // Any thread: ends the run with status 0.
+  void exit() const;
+
+ private:
+  std::shared_ptr<HostState> state_;
+};
+
+}  // namespace playnook::host

@@ -1,0 +1,40 @@
+// What the portable host hands a platform backend when it is built.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace playnook::host {
+
+struct SchemeReply {
+  int status = 200;
+  std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::uint8_t> body;
+};
+
+struct RgbaIcon {
+  std::span<const std::uint8_t> pixels;  // straight RGBA, rows top to bottom
+  int width = 0;
+  int height = 0;
+};
+
+struct BackendConfig {
+  // Directory name under the user's data and cache directories for the web view's data store.
+  std::string data_directory_name;
+  // The icon of every window that sets none.
+  RgbaIcon default_icon;
+  // Answers a request of the application scheme "kestrel"; `origin` is the requesting web view's.
+  // Called on the main thread.
+  std::function<SchemeReply(std::string_view uri, std::string_view origin)> answer_asset;
+  // The host's start-up scripts for a web view, in injection order.
+  std::function<std::vector<std::string>(std::string_view window_label, std::string_view webview_label)>
+      startup_scripts;
+};
+
+}  // namespace playnook::host

@@ -1,0 +1,50 @@
+#include "host/fatal.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace playnook::host {
+
+namespace {
+thread_local std::string t_thread_name;
+
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written <= 0) return;  // nothing more can be done on a dying process
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+}  // namespace
+
+void name_current_thread(std::string_view name) {
+  t_thread_name.assign(name);
+  const std::string short_name(name.substr(0, 15));
+  pthread_setname_np(pthread_self(), short_name.c_str());
+}
+
+const std::string& current_thread_name() {
+  static const std::string unnamed = "<unnamed>";
+  return t_thread_name.empty() ? unnamed : t_thread_name;
+}
+
+std::string fatal_line(std::string_view message, std::string_view cause, const std::source_location& where) {
+  std::string line = "thread '" + current_thread_name() + "' failed at " + where.file_name() + ":" +
+                     std::to_string(where.line()) + ": ";
+  line.append(message);
+  if (!cause.empty()) {
+    line += ": ";
+    line.append(cause);
+  }
+  line += '\n';
+  return line;
+}
+
+void fatal(std::string_view message, std::string_view cause, std::source_location where) {
+  write_all(STDERR_FILENO, fatal_line(message, cause, where));
+  std::abort();
+}
+
+}  // namespace playnook::host

@@ -1,0 +1,22 @@
+// Fatal start-up failures: one line on standard error naming the thread and the place, then abort.
+#pragma once
+
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace playnook::host {
+
+// Names the calling thread. The operating system keeps at most 15 bytes of a thread name,
+// so the full name is also kept for fatal messages raised on that thread.
+void name_current_thread(std::string_view name);
+const std::string& current_thread_name();
+
+// Writes "thread '<name>' failed at <file>:<line>: <message>[: <cause>]" and aborts.
+[[noreturn]] void fatal(std::string_view message, std::string_view cause = {},
+                        std::source_location where = std::source_location::current());
+
+// The same line without aborting; for callers that must release something first.
+std::string fatal_line(std::string_view message, std::string_view cause, const std::source_location& where);
+
+}  // namespace playnook::host

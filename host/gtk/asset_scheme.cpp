@@ -1,0 +1,54 @@
+#include "host/gtk/asset_scheme.h"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+#include <vector>
+
+#include "host/gtk/gobject_ptr.h"
+#include "src/url/url.h"
+
+namespace playnook::host::gtk {
+
+std::string view_origin(WebKitWebView* view) {
+  const gchar* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  if (uri == nullptr) return "null";
+  auto url = parse_url(uri);
+  return url ? url->origin() : std::string("null");
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, SchemeReply reply) {
+  // The decoded bytes belong to this request: the GBytes takes the buffer and frees it with the response.
+  auto* body = new std::vector<std::uint8_t>(std::move(reply.body));
+  const gsize length = body->size();
+  GBytesPtr bytes(g_bytes_new_with_free_func(body->data(), length,
+                                             [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
+                                             body));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), nullptr);
+  if (!reply.content_type.empty()) webkit_uri_scheme_response_set_content_type(response.get(), reply.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (!reply.content_type.empty()) soup_message_headers_replace(headers, "Content-Type", reply.content_type.c_str());
+  for (const auto& [name, value] : reply.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void register_asset_scheme(WebKitWebContext* context, const AssetAnswer& answer) {
+  webkit_web_context_register_uri_scheme(
+      context, "kestrel",
+      [](WebKitURISchemeRequest* request, gpointer data) {
+        const auto& answer_fn = *static_cast<const AssetAnswer*>(data);
+        const gchar* uri = webkit_uri_scheme_request_get_uri(request);
+        const std::string origin = view_origin(webkit_uri_scheme_request_get_web_view(request));
+        finish_scheme_request(request, answer_fn(uri ? uri : "", origin));
+      },
+      const_cast<AssetAnswer*>(&answer), nullptr);
+  // Application pages are a secure context and may make CORS requests of their own scheme.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "kestrel");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "kestrel");
+}
+
+}  // namespace playnook::host::gtk

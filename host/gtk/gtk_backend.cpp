@@ -1,0 +1,341 @@
+#include "host/gtk/gtk_backend.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "host/app_handle.h"
+#include "host/gtk/asset_scheme.h"
+#include "host/gtk/gobject_ptr.h"
+#include "host/gtk/rendering_mode.h"
+#include "host/placement.h"
+
+namespace playnook::host::gtk {
+
+namespace {
+
+GdkRGBA to_rgba(const Color& color) {
+  return GdkRGBA{color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0};
+}
+
+std::string css_color(const Color& color) {
+  return "rgba(" + std::to_string(color.r) + "," + std::to_string(color.g) + "," + std::to_string(color.b) + "," +
+         std::to_string(color.a / 255.0) + ")";
+}
+
+int whole(double logical) { return static_cast<int>(std::lround(logical)); }
+
+// One web-view window. GTK owns the widgets; the record lives until the window is destroyed.
+struct WindowRecord {
+  class GtkBackend* backend = nullptr;
+  std::string label;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  PageLoadHandler on_page_load;
+  // Set once the current load has committed a document; a load that fails before that reports nothing.
+  bool committed = false;
+};
+
+class GtkBackend final : public Backend {
+ public:
+  explicit GtkBackend(BackendConfig config) : config_(std::move(config)) {
+    gtk_init(nullptr, nullptr);
+    set_default_icon();
+    create_web_context();
+  }
+
+  void attach(HostState& state) override { host_ = &state; }
+
+  int run(std::function<void()> on_ready) override {
+    on_ready_ = std::move(on_ready);
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer self) -> gboolean {
+          auto* backend = static_cast<GtkBackend*>(self);
+          auto ready = std::move(backend->on_ready_);
+          if (ready) ready();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    running_ = true;
+    if (!quit_requested_) gtk_main();
+    running_ = false;
+    return 0;
+  }
+
+  void quit() override {
+    quit_requested_ = true;
+    if (running_ && gtk_main_level() > 0) gtk_main_quit();
+  }
+
+  void wake(std::function<void()> task) override {
+    auto* heap_task = new std::function<void()>(std::move(task));  // owned by the idle source
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  Status create_window(const WindowSettings& settings) override;
+
+  Status show_window(std::string_view label) override {
+    WindowRecord* record = find(label);
+    if (!record) return Error{"window not found"};
+    gtk_widget_show(GTK_WIDGET(record->window));
+    return success();
+  }
+
+  Status focus_window(std::string_view label) override {
+    WindowRecord* record = find(label);
+    if (!record) return Error{"window not found"};
+    gtk_window_present(record->window);
+    return success();
+  }
+
+  Status close_window(std::string_view label) override {
+    WindowRecord* record = find(label);
+    if (!record) return Error{"window not found"};
+    // As a user's close request: delete-event, then destruction (nothing intercepts it).
+    gtk_window_close(record->window);
+    return success();
+  }
+
+  void page_load(WindowRecord& record, PageLoadEvent event) {
+    if (!record.on_page_load || host_ == nullptr) return;
+    const gchar* uri = webkit_web_view_get_uri(record.view);
+    record.on_page_load(host_->handle_for(record.label), uri ? uri : "", event);
+  }
+
+  void window_destroyed(WindowRecord* record) {
+    const std::string label = record->label;
+    windows_.erase(label);  // frees the record
+    if (host_) host_->window_destroyed(label);
+  }
+
+  const BackendConfig& config() const { return config_; }
+
+ private:
+  WindowRecord* find(std::string_view label) {
+    auto it = windows_.find(std::string(label));
+    return it == windows_.end() ? nullptr : it->second.get();
+  }
+
+  void set_default_icon() {
+    const RgbaIcon& icon = config_.default_icon;
+    if (icon.pixels.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4 ||
+        icon.width == 0)
+      return;
+    // The compiled-in pixels are used in place, without a copy.
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                          icon.height, icon.width * 4, nullptr, nullptr));
+    gtk_window_set_default_icon(pixbuf.get());
+  }
+
+  void create_web_context() {
+    const std::string& name = config_.data_directory_name;
+    GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
+    GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), nullptr));
+    GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(), "base-cache-directory",
+        cache_dir.get(), nullptr)));
+    // Without persistent storage the engine keeps cookies in memory only.
+    GCharPtr cookie_file(g_build_filename(data_dir.get(), "cookies.sqlite", nullptr));
+    g_mkdir_with_parents(data_dir.get(), 0700);
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_manager.get()),
+                                                 cookie_file.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    web_context_.reset(WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
+    register_asset_scheme(web_context_.get(), config_.answer_asset);
+    settings_.reset(webkit_settings_new());
+    webkit_settings_set_hardware_acceleration_policy(settings_.get(), choose_acceleration_policy());
+    webkit_settings_set_enable_developer_extras(settings_.get(), FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings_.get(), FALSE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings_.get(), FALSE);
+  }
+
+  BackendConfig config_;
+  HostState* host_ = nullptr;
+  GObjectPtr<WebKitWebContext> web_context_;
+  GObjectPtr<WebKitSettings> settings_;
+  std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
+  std::function<void()> on_ready_;
+  bool running_ = false;
+  bool quit_requested_ = false;
+
+ public:
+  WebKitWebContext* web_context() const { return web_context_.get(); }
+  WebKitSettings* settings() const { return settings_.get(); }
+};
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* record = static_cast<WindowRecord*>(data);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      record->committed = false;
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      record->committed = true;
+      record->backend->page_load(*record, PageLoadEvent::Started);
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      if (record->committed) record->backend->page_load(*record, PageLoadEvent::Finished);
+      record->committed = false;
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+      break;
+  }
+}
+
+// Handled, so the engine shows no error page of its own: the view keeps its background colour.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) { return TRUE; }
+
+// No page ever gets a new window: window.open returns null.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+WebKitUserContentManager* make_content_manager(GtkBackend& backend, const WindowSettings& settings) {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  std::vector<std::string> scripts;
+  if (backend.config().startup_scripts) scripts = backend.config().startup_scripts(settings.label, settings.label);
+  scripts.insert(scripts.end(), settings.top_frame_scripts.begin(), settings.top_frame_scripts.end());
+  for (const std::string& source : scripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  }
+  return manager;
+}
+
+GtkWidget* make_view(GtkBackend& backend, const WindowSettings& settings) {
+  GObjectPtr<WebKitUserContentManager> manager(make_content_manager(backend, settings));
+  return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(), "settings",
+                                 backend.settings(), "user-content-manager", manager.get(), nullptr));
+}
+
+void apply_window_background(GtkWidget* window, const Color& color) {
+  GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+  const std::string css = "window { background-color: " + css_color(color) + "; }";
+  gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+// The primary monitor's full bounds (not the work area), in physical pixels, and its scale.
+void centre_window(GtkWindow* window, const Size& inner) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return;
+  GdkRectangle geometry{};
+  gdk_monitor_get_geometry(monitor, &geometry);  // logical pixels
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  const DisplayBounds physical{std::int64_t{geometry.x} * scale, std::int64_t{geometry.y} * scale,
+                               std::int64_t{geometry.width} * scale, std::int64_t{geometry.height} * scale};
+  const LogicalPosition position = centre_on_display(physical, scale, inner.width, inner.height);
+  gtk_window_move(window, whole(position.x), whole(position.y));
+}
+
+Size clamp_size(const WindowSettings& settings) {
+  Size size = settings.inner_size;
+  if (settings.min_inner_size) {
+    size.width = std::max(size.width, settings.min_inner_size->width);
+    size.height = std::max(size.height, settings.min_inner_size->height);
+  }
+  if (settings.max_inner_size) {
+    size.width = std::min(size.width, settings.max_inner_size->width);
+    size.height = std::min(size.height, settings.max_inner_size->height);
+  }
+  return size;
+}
+
+Status GtkBackend::create_window(const WindowSettings& settings) {
+  if (find(settings.label)) return Error{"a window labelled `" + settings.label + "` already exists"};
+  auto record = std::make_unique<WindowRecord>();
+  record->backend = this;
+  record->label = settings.label;
+  record->on_page_load = settings.on_page_load;
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  record->window = GTK_WINDOW(window);
+  gtk_window_set_title(record->window, settings.title.c_str());
+  gtk_window_set_decorated(record->window, settings.decorations ? TRUE : FALSE);
+  gtk_window_set_keep_above(record->window, settings.always_on_top ? TRUE : FALSE);
+  gtk_window_set_focus_on_map(record->window, settings.focused ? TRUE : FALSE);
+  if (settings.window_background) apply_window_background(window, *settings.window_background);
+
+  const Size inner = clamp_size(settings);
+  GtkWidget* view = make_view(*this, settings);
+  record->view = WEBKIT_WEB_VIEW(view);
+  if (settings.webview_background) {
+    const GdkRGBA rgba = to_rgba(*settings.webview_background);
+    webkit_web_view_set_background_color(record->view, &rgba);
+  }
+  gtk_container_add(GTK_CONTAINER(window), view);
+
+  if (settings.resizable) {
+    gtk_window_set_default_size(record->window, whole(inner.width), whole(inner.height));
+  } else {
+    // A window that cannot be resized takes the size its content asks for.
+    gtk_widget_set_size_request(view, whole(inner.width), whole(inner.height));
+    gtk_window_set_resizable(record->window, FALSE);
+  }
+  if (settings.min_inner_size || settings.max_inner_size) {
+    GdkGeometry hints{};
+    int mask = 0;
+    if (settings.min_inner_size) {
+      hints.min_width = whole(settings.min_inner_size->width);
+      hints.min_height = whole(settings.min_inner_size->height);
+      mask |= GDK_HINT_MIN_SIZE;
+    }
+    if (settings.max_inner_size) {
+      hints.max_width = whole(settings.max_inner_size->width);
+      hints.max_height = whole(settings.max_inner_size->height);
+      mask |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(record->window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  }
+  if (settings.centered) centre_window(record->window, inner);
+  // On X11 the click that activates an inactive window is delivered to it as well, so
+  // accept_first_mouse needs nothing here.
+
+  WindowRecord* raw = record.get();
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), raw);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* rec = static_cast<WindowRecord*>(data);
+                     rec->backend->window_destroyed(rec);
+                   }),
+                   raw);
+
+  windows_.emplace(settings.label, std::move(record));
+  if (host_) host_->window_created(settings.label);
+
+  gtk_widget_show(view);
+  if (const auto* page = std::get_if<AppPage>(&settings.content)) {
+    const std::string uri = "kestrel://localhost/" + page->path;
+    webkit_web_view_load_uri(raw->view, uri.c_str());
+  } else {
+    webkit_web_view_load_uri(raw->view, std::get<ExternalUrl>(settings.content).url.c_str());
+  }
+  if (settings.visible) {
+    gtk_widget_show(window);
+    if (settings.focused) gtk_window_present(raw->window);
+  }
+  return success();
+}
+
+}  // namespace
+
+std::shared_ptr<Backend> make_gtk_backend(BackendConfig config) {
+  return std::make_shared<GtkBackend>(std::move(config));
+}
+
+}  // namespace playnook::host::gtk

@@ -1,0 +1,18 @@
+// The GTK 3 + WebKitGTK backend: translates window settings and engine signals into host calls.
+#pragma once
+
+#include <memory>
+
+#include "host/backend.h"
+#include "host/backend_config.h"
+
+namespace playnook::host {
+class HostState;
+}
+
+namespace playnook::host::gtk {
+
+// Initialises GTK (with no command-line arguments: the program ignores its own).
+std::shared_ptr<Backend> make_gtk_backend(BackendConfig config);
+
+}  // namespace playnook::host::gtk

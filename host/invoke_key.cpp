@@ -1,0 +1,23 @@
+#include "host/invoke_key.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "host/z85.h"
+
+namespace playnook::host {
+
+Expected<std::string> draw_invoke_key() {
+  std::array<std::uint8_t, 16> bytes{};
+  if (::getentropy(bytes.data(), bytes.size()) != 0) {
+    const int error = errno;
+    return Error{std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"};
+  }
+  return *z85_encode(bytes);
+}
+
+}  // namespace playnook::host

@@ -1,0 +1,63 @@
+// Everything a web-view window is built from. Plain data: the backend translates it for its toolkit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace playnook::host {
+
+// Four bytes, red, green, blue, alpha; toolkits take each channel divided by 255.
+struct Color {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+struct Size {
+  double width = 0;
+  double height = 0;
+};
+
+// A page served from the embedded assets under the application address, e.g. "splash.html".
+struct AppPage {
+  std::string path;
+};
+// An address loaded from the network.
+struct ExternalUrl {
+  std::string url;
+};
+using WindowContent = std::variant<AppPage, ExternalUrl>;
+
+enum class PageLoadEvent { Started, Finished };
+
+class WindowHandle;
+// Called on the main thread for each top-level page load of the web view: Started once the new
+// document has been committed, Finished when its load has completed. A load that fails before
+// anything was committed reports neither.
+using PageLoadHandler = std::function<void(const WindowHandle& window, const std::string& url, PageLoadEvent)>;
+
+struct WindowSettings {
+  std::string label;
+  WindowContent content;
+  std::string title;
+  Size inner_size{800, 600};
+  std::optional<Size> min_inner_size;
+  std::optional<Size> max_inner_size;
+  bool resizable = true;
+  bool visible = true;
+  bool focused = true;
+  bool decorations = true;
+  bool always_on_top = false;
+  bool centered = false;
+  std::optional<Color> window_background;
+  std::optional<Color> webview_background;
+  // When the window is inactive, the click that activates it also reaches the page.
+  bool accept_first_mouse = false;
+  // Scripts run at document start in the top-level frame only, after the host's own scripts.
+  std::vector<std::string> top_frame_scripts;
+  PageLoadHandler on_page_load;
+};
+
+}  // namespace playnook::host

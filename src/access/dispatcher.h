@@ -1,0 +1,61 @@
+// The host's handling of one host call, from the invoke-key test to its one reply.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "src/access/access_table.h"
+#include "src/access/command_registry.h"
+#include "src/access/invoke_key_check.h"
+#include "src/access/ipc_request.h"
+#include "src/access/origin.h"
+#include "src/access/reply.h"
+#include "src/access/worker_pool.h"
+
+namespace playnook::access {
+
+// Who sent a call, as the web view reports it (never as the page claims it).
+struct CallSource {
+  std::string window_label;
+  std::string webview_label;
+  // The web view's committed address at the time the call arrived.
+  std::string webview_address;
+};
+
+// The origin of a call for the access check.
+// Primary path: the Origin header, which the web view sets and page script cannot.
+// Fallback path: the page's own report (__KESTREL_PAGE_URL__) is local only when the web view's
+// committed address is local too. The page's report alone could be forged by any script holding
+// the key, and the committed address alone lags a navigation (the old document can still post
+// while the new address is committed, and the reverse), so a call counts as local only when both
+// agree. A remote call is matched against remote grants with the page's address, or with the web
+// view's when the page claimed a local one.
+Origin classify_call_origin(const IncomingCall& call, const CallSource& source);
+
+class Dispatcher {
+ public:
+  using Respond = std::function<void(Reply)>;
+
+  // `table` and `pool` must outlive the dispatcher; tasks on the pool own copies of what they use.
+  // `report_fd` receives the invoke-key mismatch lines (standard error outside tests).
+  Dispatcher(std::string invoke_key, const AccessTable& table, CommandRegistry registry, WorkerPool& pool,
+             int report_fd = 2);
+
+  // Handles one call. Runs on the window thread. In order: the invoke-key test (a mismatch writes
+  // one line to standard error and drops the call: `respond` is never called); the origin and the
+  // access check ("Command {} not allowed by ACL"); the command lookup; then the command itself,
+  // inline when synchronous, on the worker pool when asynchronous. Otherwise `respond` is called
+  // exactly once, also when the handler throws; for asynchronous commands it is called on a pool
+  // thread, so the backend must hand the reply to the web view's thread itself.
+  void dispatch(IncomingCall call, const CallSource& source, Respond respond) const;
+
+  const CommandRegistry& registry() const { return registry_; }
+
+ private:
+  InvokeKeyCheck key_check_;
+  const AccessTable& table_;
+  CommandRegistry registry_;
+  WorkerPool& pool_;
+};
+
+}  // namespace playnook::access

@@ -1,0 +1,92 @@
+#include "src/access/fallback_message.h"
+
+#include <limits>
+#include <utility>
+
+#include "src/access/dispatch_json.h"
+
+namespace playnook::access {
+namespace {
+
+using nlohmann::json;
+
+std::optional<std::uint32_t> as_u32(const json* value) {
+  if (value == nullptr || !value->is_number_integer()) return std::nullopt;
+  if (value->is_number_unsigned()) {
+    const auto n = value->get<std::uint64_t>();
+    if (n > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(n);
+  }
+  const auto n = value->get<std::int64_t>();
+  if (n < 0 || n > std::int64_t{std::numeric_limits<std::uint32_t>::max()}) return std::nullopt;
+  return static_cast<std::uint32_t>(n);
+}
+
+const json* member(const json& object, const char* name) {
+  const auto it = object.find(name);
+  return it == object.end() ? nullptr : &*it;
+}
+
+Expected<std::vector<std::uint8_t>> bytes_from_array(const json& payload) {
+  if (!payload.is_array()) return Error{"invalid bytes payload: expected an array of byte values"};
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(payload.size());
+  for (const auto& item : payload) {
+    const auto n = as_u32(&item);
+    if (!n || *n > 255) return Error{"invalid bytes payload: " + dump_json(item).substr(0, 32) + " is not a byte value"};
+    bytes.push_back(static_cast<std::uint8_t>(*n));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Expected<IncomingCall> parse_fallback_message(std::string_view text) {
+  auto parsed = parse_json_bounded(text);
+  if (!parsed) return Error{"IPC message dropped: " + parsed.error().message};
+  json& envelope = *parsed;
+  if (!envelope.is_object()) return Error{"IPC message dropped: not a JSON object"};
+
+  const json* cmd = member(envelope, "cmd");
+  if (cmd == nullptr || !cmd->is_string() || cmd->get_ref<const std::string&>().empty()) {
+    return Error{"IPC message dropped: no command name"};
+  }
+  const auto callback = as_u32(member(envelope, "callback"));
+  const auto error = as_u32(member(envelope, "error"));
+  if (!callback || !error) return Error{"IPC message dropped: callback identifiers must be unsigned 32-bit numbers"};
+
+  IncomingCall call;
+  call.path = CallPath::fallback;
+  call.cmd = cmd->get<std::string>();
+  call.callback = *callback;
+  call.error = *error;
+  if (const json* key = member(envelope, "__KESTREL_INVOKE_KEY__"); key != nullptr) {
+    call.invoke_key = key->is_string() ? key->get<std::string>() : dump_json(*key);
+  }
+  if (const json* page = member(envelope, "__KESTREL_PAGE_URL__"); page != nullptr && page->is_string()) {
+    call.origin = page->get<std::string>();
+  }
+  if (const json* options = member(envelope, "options"); options != nullptr && options->is_object()) {
+    call.options = *options;
+  }
+
+  json payload = envelope.contains("payload") ? std::move(envelope["payload"]) : json();
+  const json* type = member(envelope, "payloadType");
+  if (type == nullptr || (type->is_string() && type->get_ref<const std::string&>() == "json")) {
+    call.payload = std::move(payload);
+  } else if (type->is_string() && type->get_ref<const std::string&>() == "bytes") {
+    auto bytes = bytes_from_array(payload);
+    if (bytes) {
+      call.payload = std::move(*bytes);
+    } else {
+      call.payload = json();
+      call.payload_error = bytes.error().message;
+    }
+  } else {
+    call.payload = json();
+    call.payload_error = "invalid payloadType " + dump_json(*type).substr(0, 32);
+  }
+  return call;
+}
+
+}  // namespace playnook::access

@@ -1,0 +1,20 @@
+// The fallback host-call path: the JSON envelope page script posts to the "ipc" message handler.
+#pragma once
+
+#include <string_view>
+
+#include "host/expected.h"
+#include "src/access/ipc_request.h"
+
+namespace playnook::access {
+
+// Reads one envelope: {cmd, callback, error, payload, options, __KESTREL_INVOKE_KEY__,
+// __KESTREL_PAGE_URL__, and "payloadType":"bytes" when the payload is an array of byte values}.
+//
+// An error means there is no call to answer (not JSON, too large or deep, or no usable command or
+// callback identifiers); the caller drops the message and may log the error text. A missing or
+// non-string invoke key still gives a call, so the key test reports it like any other wrong key.
+// A payload that cannot be read is carried in `payload_error` and answered after the key test.
+Expected<IncomingCall> parse_fallback_message(std::string_view text);
+
+}  // namespace playnook::access

@@ -1,0 +1,78 @@
+// The primary host-call path: a POST on the `ipc` scheme, read into one incoming call.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "src/access/payload.h"
+
+namespace playnook::access {
+
+// Request headers in arrival order. Names compare without regard to ASCII case; a name may repeat.
+// Values are kept as the bytes received, since a value that is not text is an error the caller reports.
+class Headers {
+ public:
+  void add(std::string name, std::string value);
+  // The first value under `name`, if any.
+  std::optional<std::string_view> get(std::string_view name) const;
+  std::size_t count(std::string_view name) const;
+  const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
+  bool empty() const { return entries_.empty(); }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+enum class CallPath { primary, fallback };
+
+// One host call as the transport delivered it, before the invoke-key test.
+struct IncomingCall {
+  std::string cmd;
+  Payload payload;
+  std::uint32_t callback = 0;  // success callback identifier
+  std::uint32_t error = 0;     // error callback identifier
+  std::string invoke_key;
+  // Primary path: the Origin header the web view set. Fallback path: the page's own
+  // __KESTREL_PAGE_URL__, which page script could forge (see Dispatcher).
+  std::string origin;
+  Headers headers;                 // primary path: the other request headers (never the invoke key)
+  nlohmann::json options;          // fallback path: the envelope's options, else null
+  CallPath path = CallPath::primary;
+  // Set when the payload could not be read. It is answered only after the invoke-key test,
+  // so a caller without the key learns nothing from it.
+  std::optional<std::string> payload_error;
+};
+
+// A malformed primary-path request, answered at once with `status` and `message` as the body.
+struct TransportError {
+  int status = 400;
+  std::string message;
+};
+
+// A CORS preflight (OPTIONS): answered with an empty 200 and the cross-origin headers.
+struct Preflight {
+  std::optional<std::string> origin;
+  std::optional<std::string> requested_headers;
+};
+
+using IpcRequest = std::variant<IncomingCall, Preflight, TransportError>;
+
+// Reads one request of the `ipc` scheme: ipc://localhost/<percent-encoded command>.
+IpcRequest parse_ipc_request(std::string_view method, std::string_view uri, const Headers& headers,
+                             std::span<const std::uint8_t> body);
+
+// The command a request URI names, percent-decoded; nullopt when the URI names none usable.
+std::optional<std::string> command_from_ipc_uri(std::string_view uri);
+
+// Whether a header value is usable text: valid UTF-8 without control characters (tab allowed).
+bool is_header_text(std::string_view value);
+
+}  // namespace playnook::access

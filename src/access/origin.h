@@ -1,0 +1,42 @@
+// Where a host call comes from: the application's own pages or any other address.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace playnook::access {
+
+// A page served under the application address "kestrel://localhost".
+struct LocalOrigin {
+  bool operator==(const LocalOrigin&) const = default;
+};
+
+// Any other page, with its address as received (an origin, or a full frame address).
+struct RemoteOrigin {
+  std::string url;
+  bool operator==(const RemoteOrigin&) const = default;
+};
+
+using Origin = std::variant<LocalOrigin, RemoteOrigin>;
+
+// Local iff the address's scheme is "kestrel" and its host "localhost" (letter case aside);
+// an address that does not parse is remote.
+Origin classify_origin(std::string_view page_address);
+
+// Scheme, host and port of an absolute address, normalised: scheme and host in lower case, and
+// no port when it is absent or the scheme's default (80 for http/ws, 443 for https/wss).
+struct UrlOrigin {
+  std::string scheme;
+  std::string host;  // an IPv6 host keeps its brackets
+  std::optional<std::uint16_t> port;
+  bool operator==(const UrlOrigin&) const = default;
+};
+
+// nullopt for anything that is not scheme "://" authority [path...] with a non-empty host.
+// Deliberately strict: whatever it cannot read is never the application or the site.
+std::optional<UrlOrigin> parse_url_origin(std::string_view url);
+
+}  // namespace playnook::access

@@ -1,0 +1,21 @@
+// The permission catalog: the command sets the host knows and their default permission sets.
+// For every command C of a set there are exactly two permissions, "allow-" + C and "deny-" + C
+// with C's underscores written as hyphens. The catalog is compiled from
+// tools/access/catalog.json together with the access table it was resolved into.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace playnook::access {
+
+struct SetManifest {
+  std::string_view id;                            // "core:window", "shell", ...
+  std::span<const std::string_view> commands;     // every command of the set
+  std::span<const std::string_view> default_set;  // members of "default", in order
+};
+
+// Every set manifest, in catalog order. Defined in the generated access-table source.
+std::span<const SetManifest> permission_catalog();
+
+}  // namespace playnook::access

@@ -1,0 +1,56 @@
+// The one reply to a host call, and its two wire forms: an HTTP response on the `ipc` scheme
+// (primary path) or a script evaluated in the page (fallback path).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "src/access/ipc_request.h"
+
+namespace playnook::access {
+
+struct Reply {
+  using Body = std::variant<nlohmann::json, std::string, std::vector<std::uint8_t>>;
+
+  bool ok = true;
+  Body body;
+
+  static Reply json(nlohmann::json value) { return Reply{true, std::move(value)}; }
+  static Reply bytes(std::vector<std::uint8_t> value) { return Reply{true, std::move(value)}; }
+  // A rejection: the page's promise rejects with `message` as a plain string.
+  static Reply error(std::string message) { return Reply{false, std::move(message)}; }
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::uint8_t> body;
+};
+
+// Primary path: status 200, the body with its content type, "Kestrel-Response" ("ok" or "error"),
+// and cross-origin headers so the page can read both whatever its origin. `origin` is the request's
+// Origin header (already checked to be text); without one any origin may read the reply.
+HttpResponse http_response(const Reply& reply, std::optional<std::string_view> origin);
+// A malformed request: its status with the message as a text body and "Kestrel-Response: error".
+HttpResponse http_response(const TransportError& error, std::optional<std::string_view> origin);
+// An empty 200 with the headers a CORS preflight asks for.
+HttpResponse http_response(const Preflight& preflight);
+
+// Fallback path: "window.__KESTREL_INTERNALS__.runCallback(<id>, <JSON>)". Text bodies become JSON
+// strings and byte bodies arrays of byte values. The JSON is pure ASCII (every other character as a
+// \u escape), so no payload can end the literal or change the script around it.
+std::string fallback_reply_script(std::uint32_t callback_id, const Reply& reply);
+
+// The callback a reply settles: the success identifier when ok, else the error identifier.
+inline std::uint32_t reply_callback_id(const IncomingCall& call, const Reply& reply) {
+  return reply.ok ? call.callback : call.error;
+}
+
+}  // namespace playnook::access

@@ -1,0 +1,51 @@
+// The front-end files compiled into the program, each kept as one Brotli stream and decoded
+// anew on every lookup into a buffer the caller owns. Nothing decoded is cached.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "src/context/asset_tables.h"
+
+namespace playnook::context {
+
+class AssetStore {
+ public:
+  // Over compiled-in tables, which must outlive the store.
+  explicit AssetStore(const AssetTables& tables);
+  // Over entries made at run time, in store order (keys and streams are copied). On a
+  // repeated key the first entry wins.
+  explicit AssetStore(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> entries);
+
+  // The decoded file, or nothing for an unknown key or a stream that does not decode.
+  // The key must match exactly, byte for byte.
+  std::optional<std::vector<std::uint8_t>> get(std::string_view key) const;
+
+  // Keys in store order.
+  std::span<const std::string_view> keys() const { return tables_.keys; }
+
+  // Content-security hashes, for every page and per page key. No policy is configured, so
+  // there are none.
+  std::span<const std::string_view> global_csp_hashes() const { return {}; }
+  std::span<const std::string_view> csp_hashes(std::string_view /*page_key*/) const { return {}; }
+
+ private:
+  struct Owned;
+  AssetTables tables_;
+  std::shared_ptr<const Owned> owned_;  // backs tables_ for run-time stores; shared by copies
+};
+
+// The store of this program's front-end files.
+AssetStore compiled_asset_store();
+
+// Decodes one complete Brotli stream; nothing if it is malformed, truncated or followed by
+// extra bytes.
+std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint8_t> stream);
+
+}  // namespace playnook::context

@@ -1,0 +1,22 @@
+// The icon the host gives any window that does not set its own: icons/32x32.png decoded
+// at build time to straight (not premultiplied) RGBA, rows top to bottom.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace playnook::context {
+
+inline constexpr std::uint32_t kDefaultIconSide = 32;
+inline constexpr std::size_t kDefaultIconBytes = std::size_t{kDefaultIconSide} * kDefaultIconSide * 4;
+
+struct WindowIcon {
+  std::span<const std::uint8_t, kDefaultIconBytes> rgba;  // compiled-in; never copied
+  std::uint32_t width = kDefaultIconSide;
+  std::uint32_t height = kDefaultIconSide;
+};
+
+WindowIcon default_window_icon();
+
+}  // namespace playnook::context

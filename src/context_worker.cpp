@@ -1,0 +1,49 @@
+#include "src/context_worker.h"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <optional>
+
+#include "host/fatal.h"
+#include "web/scripts.h"
+
+namespace playnook {
+
+namespace {
+struct Job {
+  context::AssetStore assets;
+  std::optional<context::Context> result;
+};
+
+void* build(void* data) {
+  auto* job = static_cast<Job*>(data);
+  host::name_current_thread(kContextThreadName);
+  auto built = context::build_context(std::move(job->assets), {embedded::api_core_js, embedded::api_shell_js});
+  if (!built) host::fatal("failed to build the application context", built.error().message);
+  job->result.emplace(std::move(built.value()));
+  return nullptr;
+}
+
+// Owns the attribute object for its scope.
+struct ThreadAttributes {
+  pthread_attr_t attr{};
+  ThreadAttributes() { pthread_attr_init(&attr); }
+  ~ThreadAttributes() { pthread_attr_destroy(&attr); }
+  ThreadAttributes(const ThreadAttributes&) = delete;
+  ThreadAttributes& operator=(const ThreadAttributes&) = delete;
+};
+}  // namespace
+
+context::Context build_context_on_worker(context::AssetStore assets) {
+  Job job{std::move(assets), std::nullopt};
+  ThreadAttributes attributes;
+  int error = pthread_attr_setstacksize(&attributes.attr, kContextThreadStack);
+  pthread_t thread{};
+  if (error == 0) error = pthread_create(&thread, &attributes.attr, build, &job);
+  if (error != 0) host::fatal("unable to create thread with 8MiB stack", std::strerror(error));
+  pthread_join(thread, nullptr);
+  return std::move(*job.result);
+}
+
+}  // namespace playnook

@@ -1,0 +1,32 @@
+// Entry point of the Playnook Arcade desktop client. It takes no options and reads no settings:
+// everything it needs is compiled in.
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/builder.h"
+#include "host/fatal.h"
+#include "host/gtk/gtk_backend.h"
+#include "src/context/asset_store.h"
+#include "src/context_worker.h"
+#include "src/process_setup.h"
+#include "src/setup_hook.h"
+#include "src/shell_plugin.h"
+
+int main() {
+  using namespace playnook;
+  prepare_process();
+
+  host::Builder builder = host::Builder::with_defaults();
+  if (Status registered = builder.plugin(make_shell_plugin()); !registered) host::fatal(registered.error().message);
+  builder.setup(run_setup_hook);
+
+  context::Context context = build_context_on_worker(context::compiled_asset_store());
+
+  auto app = builder.build(std::move(context), host::gtk::make_gtk_backend);
+  if (!app) host::fatal("error while running kestrel application", app.error().message);
+  const int status = app->run();
+  // Detached threads (the reveal fallback, command workers) may still run: end without unwinding
+  // anything they could be using.
+  std::fflush(nullptr);
+  std::_Exit(status);
+}

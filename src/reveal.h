@@ -1,0 +1,31 @@
+// The reveal: show and focus the main window and close the splash, exactly once, when the site's
+// page has loaded or 12 seconds after the windows were made, whichever comes first.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "host/app_handle.h"
+#include "host/window_settings.h"
+
+namespace playnook {
+
+using RevealFlag = std::shared_ptr<std::atomic<bool>>;
+
+inline constexpr std::chrono::seconds kRevealFallbackDelay{12};
+
+// True for the one caller that turns the flag from false to true.
+inline bool claim_reveal(std::atomic<bool>& flag) { return !flag.exchange(true, std::memory_order_seq_cst); }
+
+// The main window's page-load handler: a finished load of any page wins or loses the race.
+host::PageLoadHandler make_page_load_handler(host::AppHandle app, RevealFlag flag);
+
+// The fallback's work after its sleep; separate so that it can be driven without waiting.
+void reveal_fallback_fire(const host::AppHandle& app, std::atomic<bool>& flag);
+
+// Starts the detached fallback thread; it never keeps the process alive.
+Status start_reveal_fallback(host::AppHandle app, RevealFlag flag,
+                             std::chrono::nanoseconds delay = kRevealFallbackDelay);
+
+}  // namespace playnook

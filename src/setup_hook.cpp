@@ -1,0 +1,31 @@
+#include "src/setup_hook.h"
+
+#include <atomic>
+#include <memory>
+
+#include "host/fatal.h"
+#include "src/reveal.h"
+#include "src/url/url.h"
+#include "src/window_settings.h"
+#include "web/scripts.h"
+
+namespace playnook {
+
+Status run_setup_hook(const host::AppHandle& app) {
+  if (Status built = app.create_window(splash_window_settings()); !built) return built;
+
+  auto site = parse_url(kSiteUrl);
+  if (!site) host::fatal("valid SITE_URL", site.error().message);
+
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  if (Status built = app.create_window(
+          main_window_settings(kSiteUrl, embedded::bridge_js, make_page_load_handler(app, flag)));
+      !built)
+    return built;
+
+  if (Status started = start_reveal_fallback(app, flag); !started)
+    host::fatal("failed to spawn thread", started.error().message);
+  return success();
+}
+
+}  // namespace playnook

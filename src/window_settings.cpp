@@ -1,0 +1,42 @@
+#include "src/window_settings.h"
+
+namespace playnook {
+
+host::WindowSettings splash_window_settings() {
+  host::WindowSettings settings;
+  settings.label = "splash";
+  settings.content = host::AppPage{"splash.html"};
+  settings.title = "Playnook";
+  settings.inner_size = {420, 420};
+  settings.min_inner_size = host::Size{420, 420};
+  settings.resizable = false;
+  settings.decorations = false;
+  settings.always_on_top = true;
+  settings.centered = true;
+  settings.visible = true;
+  settings.focused = true;
+  settings.window_background = kBackground;
+  settings.webview_background = kBackground;
+  return settings;
+}
+
+host::WindowSettings main_window_settings(std::string url, std::string_view page_bridge,
+                                          host::PageLoadHandler on_page_load) {
+  host::WindowSettings settings;
+  settings.label = "main";
+  settings.content = host::ExternalUrl{std::move(url)};
+  settings.title = "Playnook Arcade";
+  settings.inner_size = {1280, 800};
+  settings.min_inner_size = host::Size{360, 600};
+  settings.resizable = true;
+  settings.visible = false;  // loads and runs its scripts hidden until the reveal
+  settings.focused = true;
+  settings.window_background = kBackground;
+  settings.webview_background = kBackground;
+  settings.accept_first_mouse = true;
+  settings.top_frame_scripts.emplace_back(page_bridge);
+  settings.on_page_load = std::move(on_page_load);
+  return settings;
+}
+
+}  // namespace playnook

@@ -1,0 +1,284 @@
+// The dispatcher: key test, origin and access check, lookup, and exactly one reply per call.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "src/access/dispatcher.h"
+
+namespace playnook::access {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kKey = "0123456789abcdefghij";
+
+AccessTableData test_table() {
+  const Grant local{LocalContext{}, {"main", "splash"}, {}};
+  AccessTableData data;
+  for (const char* key : {"plugin:test|sync", "plugin:test|async", "plugin:test|throws", "plugin:test|async_throws",
+                          "plugin:test|fails", "plugin:test|missing", "plugin:nope|x", "plugin:shell|open"}) {
+    data.allowed.push_back(CommandGrants{key, {local}});
+  }
+  return data;
+}
+
+// Collects replies from any thread; each test call uses its own success identifier.
+class Replies {
+ public:
+  Dispatcher::Respond respond_for(std::uint32_t id) {
+    return [this, id](Reply reply) {
+      const std::scoped_lock lock(mutex_);
+      ++count_[id];
+      last_[id] = std::move(reply);
+      threads_[id] = std::this_thread::get_id();
+      changed_.notify_all();
+    };
+  }
+  bool wait_for(std::size_t calls) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 5s, [&] { return count_.size() >= calls; });
+  }
+  int count(std::uint32_t id) {
+    const std::scoped_lock lock(mutex_);
+    return count_.contains(id) ? count_[id] : 0;
+  }
+  std::size_t calls() {
+    const std::scoped_lock lock(mutex_);
+    return count_.size();
+  }
+  Reply last(std::uint32_t id) {
+    const std::scoped_lock lock(mutex_);
+    return last_.at(id);
+  }
+  std::thread::id thread(std::uint32_t id) {
+    const std::scoped_lock lock(mutex_);
+    return threads_.at(id);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::uint32_t, int> count_;
+  std::map<std::uint32_t, Reply> last_;
+  std::map<std::uint32_t, std::thread::id> threads_;
+};
+
+std::string error_text(const Reply& reply) {
+  EXPECT_FALSE(reply.ok);
+  const auto* text = std::get_if<std::string>(&reply.body);
+  return text ? *text : "(not text)";
+}
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  DispatchTest() : table_(test_table()) {
+    EXPECT_EQ(::pipe(report_), 0);
+    CommandRegistry registry;
+    registry.add("test", "sync", [](const CommandContext& context, const Payload& payload) -> Expected<Reply> {
+      return Reply::json({{"window", context.window_label}, {"payload", std::get<nlohmann::json>(payload)}});
+    });
+    registry.add(
+        "test", "async",
+        [](const CommandContext&, const Payload& payload) -> Expected<Reply> {
+          std::this_thread::sleep_for(1ms);
+          return Reply::json(std::get<nlohmann::json>(payload));
+        },
+        /*async=*/true);
+    registry.add("test", "throws", [](const CommandContext&, const Payload&) -> Expected<Reply> {
+      throw std::runtime_error("boom");
+    });
+    registry.add(
+        "test", "async_throws", [](const CommandContext&, const Payload&) -> Expected<Reply> { throw 42; },
+        /*async=*/true);
+    registry.add("test", "fails",
+                 [](const CommandContext&, const Payload&) -> Expected<Reply> { return Error{"it failed"}; });
+    dispatcher_.emplace(std::string(kKey), table_, std::move(registry), pool_, report_[1]);
+  }
+  ~DispatchTest() override {
+    dispatcher_.reset();
+    ::close(report_[0]);
+    ::close(report_[1]);
+  }
+
+  static IncomingCall call(std::string cmd, std::uint32_t id, std::string key = std::string(kKey)) {
+    IncomingCall c;
+    c.cmd = std::move(cmd);
+    c.callback = id;
+    c.error = id + 1'000'000;
+    c.invoke_key = std::move(key);
+    c.origin = "kestrel://localhost";
+    c.payload = nlohmann::json{{"n", id}};
+    return c;
+  }
+
+  void dispatch(IncomingCall c, std::string window = "main") {
+    const std::uint32_t id = c.callback;
+    dispatcher_->dispatch(std::move(c), CallSource{window, window, "kestrel://localhost/"}, replies_.respond_for(id));
+  }
+
+  std::string stderr_lines() {
+    ::close(report_[1]);
+    report_[1] = ::open("/dev/null", O_WRONLY);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(report_[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    return out;
+  }
+
+  int report_[2] = {-1, -1};
+  AccessTable table_;
+  WorkerPool pool_{3};
+  Replies replies_;
+  std::optional<Dispatcher> dispatcher_;
+};
+
+TEST_F(DispatchTest, SyncCommandRepliesInlineOnce) {
+  dispatch(call("plugin:test|sync", 1));
+  EXPECT_EQ(replies_.count(1), 1);  // before dispatch returned
+  const auto reply = replies_.last(1);
+  EXPECT_TRUE(reply.ok);
+  EXPECT_EQ(std::get<nlohmann::json>(reply.body), (nlohmann::json{{"window", "main"}, {"payload", {{"n", 1}}}}));
+  EXPECT_EQ(replies_.thread(1), std::this_thread::get_id());
+}
+
+TEST_F(DispatchTest, AsyncCommandRepliesFromThePool) {
+  dispatch(call("plugin:test|async", 2));
+  ASSERT_TRUE(replies_.wait_for(1));
+  EXPECT_EQ(replies_.count(2), 1);
+  EXPECT_TRUE(replies_.last(2).ok);
+  EXPECT_NE(replies_.thread(2), std::this_thread::get_id());
+}
+
+TEST_F(DispatchTest, SixtyFourConcurrentCallsAreEachAnsweredOnce) {
+  constexpr std::uint32_t kCalls = 64;
+  for (std::uint32_t id = 100; id < 100 + kCalls; ++id) dispatch(call("plugin:test|async", id));
+  ASSERT_TRUE(replies_.wait_for(kCalls));
+  std::this_thread::sleep_for(20ms);  // room for any duplicate to show up
+  for (std::uint32_t id = 100; id < 100 + kCalls; ++id) {
+    EXPECT_EQ(replies_.count(id), 1) << id;
+    EXPECT_EQ(std::get<nlohmann::json>(replies_.last(id).body), (nlohmann::json{{"n", id}}));
+  }
+  EXPECT_EQ(replies_.calls(), kCalls);
+}
+
+TEST_F(DispatchTest, RefusalsAndFailuresAreOneErrorReplyEach) {
+  struct Case {
+    std::string cmd;
+    std::string window;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"plugin:shell|open", "other", "Command plugin:shell|open not allowed by ACL"},
+      // Not in the table: the access check refuses before anyone looks for the command.
+      {"plugin:window|no_such_command", "main", "Command plugin:window|no_such_command not allowed by ACL"},
+      {"plugin:shell|execute", "main", "Command plugin:shell|execute not allowed by ACL"},
+      {"plugin:nope|x", "main", "plugin nope not found"},
+      {"plugin:test|missing", "splash", "Command plugin:test|missing not found"},
+      // Exempt from the access check, so it reaches the lookup.
+      {"plugin:__KESTREL_CHANNEL__|fetch", "other", "plugin __KESTREL_CHANNEL__ not found"},
+      {"not_a_plugin_command", "main", "Command not_a_plugin_command not found"},
+      {"plugin:test|fails", "main", "it failed"},
+      {"plugin:test|throws", "main", "Command plugin:test|throws failed: boom"},
+  };
+  std::uint32_t id = 10;
+  for (const auto& c : cases) {
+    dispatch(call(c.cmd, id), c.window);
+    ASSERT_EQ(replies_.count(id), 1) << c.cmd;
+    EXPECT_EQ(error_text(replies_.last(id)), c.message);
+    ++id;
+  }
+}
+
+TEST_F(DispatchTest, AsyncHandlerThatThrowsStillReplies) {
+  dispatch(call("plugin:test|async_throws", 3));
+  ASSERT_TRUE(replies_.wait_for(1));
+  EXPECT_EQ(error_text(replies_.last(3)), "Command plugin:test|async_throws failed");
+}
+
+TEST_F(DispatchTest, WrongKeyGetsNoReplyAndOneLine) {
+  dispatch(call("plugin:test|sync", 4, "wrong key"));
+  dispatch(call("plugin:test|async", 5, std::string(kKey) + " "));
+  auto unreadable = call("plugin:test|sync", 6, "");
+  unreadable.payload_error = "invalid bytes payload";
+  dispatch(std::move(unreadable));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(replies_.calls(), 0u);
+  const auto lines = stderr_lines();
+  EXPECT_EQ(lines,
+            "__KESTREL_INVOKE_KEY__ expected [redacted] but received wrong key\n"
+            "__KESTREL_INVOKE_KEY__ expected [redacted] but received [redacted] \n"
+            "__KESTREL_INVOKE_KEY__ expected [redacted] but received \n");
+}
+
+TEST_F(DispatchTest, UnreadablePayloadIsRejectedAfterTheChecks) {
+  auto refused = call("plugin:shell|open", 7);
+  refused.payload_error = "invalid bytes payload";
+  dispatch(std::move(refused), "other");
+  EXPECT_EQ(error_text(replies_.last(7)), "Command plugin:shell|open not allowed by ACL");
+  auto admitted = call("plugin:test|sync", 8);
+  admitted.payload_error = "invalid bytes payload";
+  dispatch(std::move(admitted));
+  EXPECT_EQ(error_text(replies_.last(8)), "invalid bytes payload");
+}
+
+TEST_F(DispatchTest, RemotePageIsRefused) {
+  auto remote = call("plugin:shell|open", 9);
+  remote.origin = "https://playnook.example";
+  dispatch(std::move(remote));
+  EXPECT_EQ(error_text(replies_.last(9)), "Command plugin:shell|open not allowed by ACL");
+}
+
+TEST(DispatchOrigin, FallbackIsLocalOnlyWhenPageAndWebViewAgree) {
+  struct Case {
+    CallPath path;
+    std::string claimed;
+    std::string committed;
+    Origin expected;
+  };
+  const std::vector<Case> cases = {
+      {CallPath::primary, "kestrel://localhost", "https://playnook.example/arcade", LocalOrigin{}},
+      {CallPath::primary, "https://playnook.example", "kestrel://localhost/", RemoteOrigin{"https://playnook.example"}},
+      {CallPath::fallback, "kestrel://localhost/splash.html", "kestrel://localhost/splash.html", LocalOrigin{}},
+      // A site page claiming the application address is still remote, with the web view's address.
+      {CallPath::fallback, "kestrel://localhost/", "https://playnook.example/arcade",
+       RemoteOrigin{"https://playnook.example/arcade"}},
+      // The web view still shows the local page while a remote document posts.
+      {CallPath::fallback, "https://evil.example/x", "kestrel://localhost/", RemoteOrigin{"https://evil.example/x"}},
+      {CallPath::fallback, "", "kestrel://localhost/", RemoteOrigin{""}},
+      {CallPath::fallback, "https://playnook.example/arcade", "https://playnook.example/arcade",
+       RemoteOrigin{"https://playnook.example/arcade"}},
+  };
+  for (const auto& c : cases) {
+    IncomingCall call;
+    call.path = c.path;
+    call.origin = c.claimed;
+    EXPECT_EQ(classify_call_origin(call, CallSource{"main", "main", c.committed}), c.expected)
+        << c.claimed << " / " << c.committed;
+  }
+}
+
+TEST(DispatchWorkerPool, RunsTasksAndStopsCleanly) {
+  std::atomic<int> ran{0};
+  {
+    WorkerPool pool(2);
+    EXPECT_EQ(pool.size(), 2u);
+    for (int i = 0; i < 100; ++i) EXPECT_TRUE(pool.submit([&ran] { ++ran; }));
+    EXPECT_TRUE(pool.submit([] { throw std::runtime_error("escaped"); }));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (ran < 100 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    // A long task in hand does not keep destruction waiting for the queue behind it.
+    EXPECT_TRUE(pool.submit([] { std::this_thread::sleep_for(50ms); }));
+    for (int i = 0; i < 1000; ++i) (void)pool.submit([] { std::this_thread::sleep_for(50ms); });
+  }
+  EXPECT_EQ(ran, 100);
+}
+
+}  // namespace
+}  // namespace playnook::access

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "src/access/app_table.h"
+#include "src/access/open_command.h"
+
+namespace playnook::access {
+namespace {
+
+using nlohmann::json;
+
+std::string run_error(const OpenCommand& command, const Payload& payload) {
+  auto result = command.run(payload);
+  return result ? "(succeeded)" : result.error().message;
+}
+
+TEST(OpenCommand, RefusesBadArgumentsWithTheirMessages) {
+  auto command = OpenCommand::create(nullptr, LaunchSettings{"/nonexistent/opener", "/nonexistent"});
+  ASSERT_TRUE(command);
+  const std::string pattern = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+  struct Case {
+    Payload payload;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {json::object(), "invalid args `path` for command `open`: command open missing required key path"},
+      {json::array({"https://example.com"}),
+       "invalid args `path` for command `open`: command open missing required key path"},
+      {json{{"with", "firefox"}}, "invalid args `path` for command `open`: command open missing required key path"},
+      {json{{"path", 5}}, "invalid args `path` for command `open`: invalid type: integer `5`, expected a string"},
+      {json{{"path", nullptr}}, "invalid args `path` for command `open`: invalid type: null, expected a string"},
+      {json{{"path", json::array()}}, "invalid args `path` for command `open`: invalid type: sequence, expected a string"},
+      {json{{"path", 5}, {"with", "nope"}},
+       "invalid args `path` for command `open`: invalid type: integer `5`, expected a string"},
+      {json{{"path", "https://example.com"}, {"with", true}},
+       "invalid args `with` for command `open`: invalid type: boolean `true`, expected a string"},
+      {json{{"path", "https://example.com"}, {"with", 1.5}},
+       "invalid args `with` for command `open`: invalid type: floating point `1.5`, expected a string"},
+      {json{{"path", "https://example.com"}, {"with", json::object()}},
+       "invalid args `with` for command `open`: invalid type: map, expected a string"},
+      {std::vector<std::uint8_t>{1, 2, 3},
+       "invalid args `path` for command `open`: command open expected a value for key path but the IPC call used "
+       "a bytes payload"},
+      {json{{"path", "https://example.com"}, {"with", "Opera"}},
+       "invalid args `with` for command `open`: unknown program Opera"},
+      {json{{"path", "https://example.com"}, {"with", "SAFARI "}},
+       "invalid args `with` for command `open`: unknown program SAFARI "},
+      {json{{"path", "file:///etc/passwd"}},
+       "Scoped command argument at position 0 was found, but failed regex validation " + pattern},
+      {json{{"path", "javascript:alert(1)"}, {"with", "firefox"}},
+       "Scoped command argument at position 0 was found, but failed regex validation " + pattern},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run_error(*command, c.payload), c.message);
+
+  const json off = false;
+  auto closed = OpenCommand::create(&off, LaunchSettings{"/nonexistent/opener", "/nonexistent"});
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(run_error(*closed, json{{"path", "https://example.com"}}),
+            "Scoped command argument at position 0 was found, but failed regex validation kestrel^");
+
+  const json broken = "[";
+  auto invalid = OpenCommand::create(&broken);
+  ASSERT_FALSE(invalid);
+  EXPECT_EQ(invalid.error().message.rfind("invalid regex ^[$: ", 0), 0u);
+}
+
+TEST(OpenCommand, WithNamesAnApplicationInAnyLetterCase) {
+  struct Case {
+    json with;
+    std::string name;  // empty: no application
+  };
+  const std::vector<Case> cases = {
+      {nullptr, ""},
+      {"SAFARI", "Safari"},
+      {"FireFox", "Firefox"},
+      {"chrome", "Google Chrome"},
+      {"Google CHROME", "Google Chrome"},
+      {"chromium", "Chromium"},
+      {"gio", "gio"},
+      {"XDG-Open", "xdg-open"},
+      {"wslview", "wslview"},
+  };
+  for (const Case& c : cases) {
+    auto args = decode_open_args(json{{"path", "https://example.com"}, {"with", c.with}});
+    ASSERT_TRUE(args) << args.error().message;
+    EXPECT_EQ(args->path, "https://example.com");
+    EXPECT_EQ(args->with ? std::string(application_name(*args->with)) : "", c.name) << c.with;
+  }
+  EXPECT_EQ(decode_open_args(json{{"path", "x"}})->with, nullptr);
+}
+
+}  // namespace
+}  // namespace playnook::access

@@ -1,0 +1,115 @@
+// Reading the envelope page script posts to the "ipc" message handler.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/access/fallback_message.h"
+
+namespace playnook::access {
+namespace {
+
+TEST(TransportFallback, DecodesAJsonEnvelope) {
+  const auto call = parse_fallback_message(
+      R"({"cmd":"plugin:shell|open","callback":7,"error":4294967295,"payload":{"path":"mailto:a@b.c"},)"
+      R"("options":{"customProtocolIpcBlocked":true},"__KESTREL_INVOKE_KEY__":"k3y",)"
+      R"("__KESTREL_PAGE_URL__":"kestrel://localhost/splash.html"})");
+  ASSERT_TRUE(call) << call.error().message;
+  EXPECT_EQ(call->path, CallPath::fallback);
+  EXPECT_EQ(call->cmd, "plugin:shell|open");
+  EXPECT_EQ(call->callback, 7u);
+  EXPECT_EQ(call->error, 4294967295u);
+  EXPECT_EQ(call->invoke_key, "k3y");
+  EXPECT_EQ(call->origin, "kestrel://localhost/splash.html");
+  EXPECT_EQ(call->options["customProtocolIpcBlocked"], true);
+  EXPECT_EQ(std::get<nlohmann::json>(call->payload)["path"], "mailto:a@b.c");
+  EXPECT_FALSE(call->payload_error);
+}
+
+TEST(TransportFallback, BytesPayloadBecomesRawBytes) {
+  const auto call = parse_fallback_message(
+      R"({"cmd":"c","callback":1,"error":2,"payload":[0,127,255],"payloadType":"bytes","__KESTREL_INVOKE_KEY__":"k"})");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(call->payload), (std::vector<std::uint8_t>{0, 127, 255}));
+
+  // A bad byte array is not dropped silently: it is answered, after the key test, as an error.
+  for (const char* payload : {R"([256])", R"([-1])", R"([1.5])", R"("abc")", R"({"0":1})"}) {
+    const auto bad = parse_fallback_message(std::string(R"({"cmd":"c","callback":1,"error":2,"payload":)") +
+                                            payload + R"(,"payloadType":"bytes","__KESTREL_INVOKE_KEY__":"k"})");
+    ASSERT_TRUE(bad) << payload;
+    EXPECT_TRUE(bad->payload_error) << payload;
+  }
+  const auto unknown_type =
+      parse_fallback_message(R"({"cmd":"c","callback":1,"error":2,"payload":[],"payloadType":"xml"})");
+  ASSERT_TRUE(unknown_type);
+  EXPECT_TRUE(unknown_type->payload_error);
+}
+
+TEST(TransportFallback, KeyThatIsNotAStringStillMakesACall) {
+  // The key test must see (and report) it, so the message is not dropped here.
+  const auto numeric = parse_fallback_message(R"({"cmd":"c","callback":1,"error":2,"__KESTREL_INVOKE_KEY__":42})");
+  ASSERT_TRUE(numeric);
+  EXPECT_EQ(numeric->invoke_key, "42");
+  const auto missing = parse_fallback_message(R"({"cmd":"c","callback":1,"error":2})");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->invoke_key, "");
+  EXPECT_TRUE(std::get<nlohmann::json>(missing->payload).is_null());
+}
+
+TEST(TransportFallback, MalformedMessagesAreDropped) {
+  const std::string invalid_utf8 = "{\"cmd\":\"\xff\xfe\",\"callback\":1,\"error\":2}";
+  static const char kWithNul[] = "{\"cmd\":\"c\"\0,\"callback\":1,\"error\":2}";
+  const std::string embedded_nul(kWithNul, sizeof kWithNul - 1);
+  const std::vector<std::string> cases = {
+      "",
+      "not json",
+      "[1,2,3]",
+      "\"a string\"",
+      "{}",
+      R"({"cmd":5,"callback":1,"error":2})",
+      R"({"cmd":"","callback":1,"error":2})",
+      R"({"cmd":"c","error":2})",
+      R"({"cmd":"c","callback":"1","error":2})",
+      R"({"cmd":"c","callback":-1,"error":2})",
+      R"({"cmd":"c","callback":4294967296,"error":2})",
+      R"({"cmd":"c","callback":1.5,"error":2})",
+      R"({"cmd":"c","callback":1})",
+      invalid_utf8,
+      embedded_nul,
+      std::string(100000, '['),
+      std::string(100000, '[') + std::string(100000, ']'),
+      "{\"cmd\":" + std::string(100000, '{'),
+  };
+  for (const auto& text : cases) {
+    const auto result = parse_fallback_message(text);
+    EXPECT_FALSE(result) << text.substr(0, 60);
+    if (!result) EXPECT_TRUE(result.error().message.starts_with("IPC message dropped: "));
+  }
+}
+
+TEST(TransportFallback, DepthLimitSparesStrings) {
+  // Brackets inside strings are text, not nesting.
+  const std::string text = R"({"cmd":"c","callback":1,"error":2,"payload":")" + std::string(2000, '[') +
+                           R"(\"]"})";
+  const auto call = parse_fallback_message(text);
+  ASSERT_TRUE(call) << call.error().message;
+  EXPECT_EQ(std::get<nlohmann::json>(call->payload).get<std::string>().size(), 2002u);
+  // Moderate real nesting is fine.
+  const std::string nested = R"({"cmd":"c","callback":1,"error":2,"payload":)" + std::string(500, '[') +
+                             std::string(500, ']') + "}";
+  EXPECT_TRUE(parse_fallback_message(nested));
+}
+
+TEST(TransportFallback, HugeMessageIsRefusedNotCrashed) {
+  // 64 MiB of byte values written as JSON: refused with a message instead of exhausting memory.
+  std::string text = R"({"cmd":"c","callback":1,"error":2,"payloadType":"bytes","payload":[)";
+  const std::size_t count = std::size_t{64} * 1024 * 1024 / 4;
+  text.reserve(text.size() + count * 4 + 4);
+  for (std::size_t i = 0; i < count; ++i) text += "255,";
+  text += "0]}";
+  const auto result = parse_fallback_message(text);
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().message.find("limit"), std::string::npos) << result.error().message;
+}
+
+}  // namespace
+}  // namespace playnook::access
