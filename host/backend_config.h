@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "host/menu_model.h"
 
 namespace playnook::host {
 
@@ -35,6 +38,8 @@ struct BackendConfig {
   // The host's start-up scripts for a web view, in injection order.
   std::function<std::vector<std::string>(std::string_view window_label, std::string_view webview_label)>
       startup_scripts;
+  // The application menu: a menu bar in decorated windows, its shortcuts in every window.
+  std::optional<Menu> menu;
 };
 
 }  // namespace playnook::host

@@ -63,7 +63,12 @@ Expected<App> Builder::build(context::Context context, const BackendFactory& mak
     }
     if (!plugin.page_script.empty()) plugin_scripts.push_back(plugin.page_script);
   }
-  std::shared_ptr<Backend> backend = make_backend(backend_config(ctx, invoke_key_, std::move(plugin_scripts)));
+  BackendConfig config = backend_config(ctx, invoke_key_, std::move(plugin_scripts));
+  // The default menu is installed while the host is built, before the set-up hook runs.
+  auto menu = default_menu(AboutMetadata{ctx->package_info.name, ctx->package_info.version.to_string(), "", ""});
+  if (!menu) return menu.error();
+  config.menu = std::move(menu.value());
+  std::shared_ptr<Backend> backend = make_backend(std::move(config));
   if (!backend) return Error{"the window system is not available"};
   auto state = std::make_shared<HostState>(backend);
   backend->attach(*state);

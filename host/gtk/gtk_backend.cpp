@@ -10,6 +10,7 @@
 #include "host/app_handle.h"
 #include "host/gtk/asset_scheme.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/gtk/menu_bar.h"
 #include "host/gtk/rendering_mode.h"
 #include "host/placement.h"
 
@@ -45,6 +46,7 @@ class GtkBackend final : public Backend {
     gtk_init(nullptr, nullptr);
     set_default_icon();
     create_web_context();
+    menu_actions_ = make_menu_actions();
   }
 
   void attach(HostState& state) override { host_ = &state; }
@@ -119,6 +121,7 @@ class GtkBackend final : public Backend {
   }
 
   const BackendConfig& config() const { return config_; }
+  const MenuActions& menu_actions() const { return menu_actions_; }
 
  private:
   WindowRecord* find(std::string_view label) {
@@ -159,7 +162,15 @@ class GtkBackend final : public Backend {
     webkit_settings_set_media_playback_requires_user_gesture(settings_.get(), FALSE);
   }
 
+  MenuActions make_menu_actions();
+  WebKitWebView* view_of(GtkWindow* window) {
+    for (auto& [label, record] : windows_)
+      if (record->window == window) return record->view;
+    return nullptr;
+  }
+
   BackendConfig config_;
+  MenuActions menu_actions_;
   HostState* host_ = nullptr;
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitSettings> settings_;
@@ -277,10 +288,25 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
     const GdkRGBA rgba = to_rgba(*settings.webview_background);
     webkit_web_view_set_background_color(record->view, &rgba);
   }
-  gtk_container_add(GTK_CONTAINER(window), view);
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(window), column);
+  // The menu bar sits above the web view, so the window grows by its height and the page keeps
+  // the inner size it asked for. A frameless window has no place for one; its shortcuts still work.
+  int bar_height = 0;
+  if (config_.menu) {
+    if (settings.decorations) {
+      GtkWidget* bar = build_menu_bar(*config_.menu, menu_actions_);
+      gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
+      gtk_widget_show_all(bar);
+      gtk_widget_get_preferred_height(bar, nullptr, &bar_height);
+    }
+    install_menu_shortcuts(record->window, *config_.menu, menu_actions_);
+  }
+  gtk_box_pack_start(GTK_BOX(column), view, TRUE, TRUE, 0);
+  gtk_widget_show(column);
 
   if (settings.resizable) {
-    gtk_window_set_default_size(record->window, whole(inner.width), whole(inner.height));
+    gtk_window_set_default_size(record->window, whole(inner.width), whole(inner.height) + bar_height);
   } else {
     // A window that cannot be resized takes the size its content asks for.
     gtk_widget_set_size_request(view, whole(inner.width), whole(inner.height));
@@ -291,17 +317,22 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
     int mask = 0;
     if (settings.min_inner_size) {
       hints.min_width = whole(settings.min_inner_size->width);
-      hints.min_height = whole(settings.min_inner_size->height);
+      hints.min_height = whole(settings.min_inner_size->height) + bar_height;
       mask |= GDK_HINT_MIN_SIZE;
     }
     if (settings.max_inner_size) {
       hints.max_width = whole(settings.max_inner_size->width);
-      hints.max_height = whole(settings.max_inner_size->height);
+      hints.max_height = whole(settings.max_inner_size->height) + bar_height;
       mask |= GDK_HINT_MAX_SIZE;
     }
     gtk_window_set_geometry_hints(record->window, nullptr, &hints, static_cast<GdkWindowHints>(mask));
   }
-  if (settings.centered) centre_window(record->window, inner);
+  if (settings.centered) {
+    centre_window(record->window, inner);
+  } else {
+    // Where the window manager has no placement rule of its own, centre it as a desktop would.
+    gtk_window_set_position(record->window, GTK_WIN_POS_CENTER);
+  }
   // On X11 the click that activates an inactive window is delivered to it as well, so
   // accept_first_mouse needs nothing here.
 
@@ -330,6 +361,43 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
     if (settings.focused) gtk_window_present(raw->window);
   }
   return success();
+}
+
+bool has_state(GtkWindow* window, GdkWindowState flag) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  return gdk_window != nullptr && (gdk_window_get_state(gdk_window) & flag) != 0;
+}
+
+MenuActions GtkBackend::make_menu_actions() {
+  MenuActions actions;
+  actions.quit = [this] { quit(); };
+  actions.close_focused_window = [](GtkWindow* window) { gtk_window_close(window); };
+  actions.minimize_focused = [](GtkWindow* window) { gtk_window_iconify(window); };
+  actions.zoom_focused = [](GtkWindow* window) {
+    if (gtk_window_is_maximized(window))
+      gtk_window_unmaximize(window);
+    else
+      gtk_window_maximize(window);
+  };
+  actions.toggle_fullscreen_focused = [](GtkWindow* window) {
+    if (has_state(window, GDK_WINDOW_STATE_FULLSCREEN))
+      gtk_window_unfullscreen(window);
+    else
+      gtk_window_fullscreen(window);
+  };
+  actions.about = [](GtkWindow* window, const AboutMetadata& about) { show_about_dialog(window, about); };
+  auto editing = [this](const char* command) {
+    return [this, command](GtkWindow* window) {
+      if (WebKitWebView* view = view_of(window)) webkit_web_view_execute_editing_command(view, command);
+    };
+  };
+  actions.undo = editing(WEBKIT_EDITING_COMMAND_UNDO);
+  actions.redo = editing(WEBKIT_EDITING_COMMAND_REDO);
+  actions.cut = editing(WEBKIT_EDITING_COMMAND_CUT);
+  actions.copy = editing(WEBKIT_EDITING_COMMAND_COPY);
+  actions.paste = editing(WEBKIT_EDITING_COMMAND_PASTE);
+  actions.select_all = editing(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+  return actions;
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ Expected<ExecPlan> make_plan(std::string path, const CommandLine& command) {
 // Runs in the forked child: only async-signal-safe calls.
 [[noreturn]] void exec_child(const ExecPlan& plan, bool new_session) {
   int report = plan.report_write.get();
-  if (false && new_session && ::setsid() < 0) report_and_exit(report, errno);
+  if (new_session && ::setsid() < 0) report_and_exit(report, errno);
   for (int stream = 0; stream <= 2; ++stream) {
     if (::dup2(plan.null_device.get(), stream) < 0) report_and_exit(report, errno);
   }
@@ -101,7 +101,7 @@ Expected<ExecPlan> make_plan(std::string path, const CommandLine& command) {
     if (::dup3(report, 3, O_CLOEXEC) < 0) report_and_exit(report, errno);
     report = 3;
   }
-  if (false) {
+  if (::close_range(4, ~0U, 0) != 0) {
     for (long fd = 4; fd < plan.max_fd; ++fd) ::close(static_cast<int>(fd));
   }
   // Ignored signals would stay ignored across exec; the launcher starts with the defaults.

@@ -174,7 +174,7 @@ Expected<std::string> resolve_base_directory(BaseDirectory directory, std::strin
       break;  // user folders, resources, fonts, executables: not provided on this platform
   }
   if (!found) return Error{"unknown path"};
-  return normalize_path(*found);
+  return std::string(strip_trailing_slashes(normalize_path(*found)));
 }
 
 void register_path_commands(CommandRegistry& registry, std::string identifier) {

@@ -48,7 +48,7 @@ std::string_view to_text(const std::vector<std::uint8_t>& bytes) {
 std::string asset_name_for(std::string_view request_uri) {
   std::string_view path = request_uri.substr(0, request_uri.find_first_of("?#"));
   path = path.starts_with(kAppOrigin) ? path.substr(kAppOrigin.size()) : std::string_view{};
-  //
+  if (path.ends_with('/')) path.remove_suffix(1);
   std::string decoded = repair_utf8(percent_decode(path));
   if (decoded.empty()) return "index.html";
   if (decoded.starts_with('/')) decoded.erase(0, 1);

@@ -282,9 +282,12 @@ class X:
         return result
 
     def wait_window(self, name: str, timeout: float = 10.0, pid: int | None = None,
-                    viewable: bool | None = None) -> "Window":
-        """The single window named `name`; fails if none appears or several match."""
+                    viewable: bool | None = None, client: "Client | None" = None) -> "Window":
+        """The single window named `name`; fails if none appears or several match, or at once
+        when `client` has ended."""
         def one() -> Window | None:
+            if client is not None:
+                client.check_running()
             wins = self.find(name, pid, viewable)
             if len(wins) > 1:
                 raise AssertionError(f"{len(wins)} windows named {name!r}: {wins}")
@@ -481,6 +484,14 @@ class Window:
     def screenshot(self) -> "Image":
         """What the screen shows over this window's client area."""
         return self.x.screenshot(self.geometry())
+
+    def wait_image(self, predicate: Callable[["Image"], Any], timeout: float = 5.0,
+                   message: str = "the window to look as expected") -> "Image":
+        """The first screenshot for which `predicate` holds (a mapped window paints a moment later)."""
+        def shot() -> Image | None:
+            image = self.screenshot()
+            return image if predicate(image) else None
+        return wait_for(shot, timeout, interval=0.1, message=message)
 
 
 # ---------------------------------------------------------------------------------------
@@ -717,6 +728,15 @@ class Site:
         entries = self.log()
         return entries[-1]["seq"] if entries else 0
 
+    def layout(self, page: str | dict[str, Any] | None = None) -> dict[str, dict[str, int]]:
+        """Current viewport rectangles of the page's elements with an id. (The layout in a
+        page-load report is from load time, when the main window may still be hidden.)"""
+        return self.run_js("return playnook.layout()", page)
+
+    def snapshot(self, page: str | dict[str, Any] | None = None) -> dict[str, Any]:
+        """playnook.snapshot() of the page now: bridge marks, overlay, hand-off flag, fields..."""
+        return self.run_js("return playnook.snapshot()", page)
+
     def run_js(self, code: str, page: str | dict[str, Any] | None = None, timeout: float = 10.0) -> Any:
         """Runs `code` as the body of an async function in a loaded top-level page and returns
         what it returns (JSON). `page`: a page id or report; default the latest loaded page."""
@@ -724,7 +744,11 @@ class Site:
             page = self.wait_page(timeout=timeout)
         page_id = page["page"] if isinstance(page, dict) else page
         command = json.loads(self._call("/command", {"code": code, "page": page_id}))["id"]
-        result = self.wait_report("eval-result", lambda e: e["data"]["id"] == command, timeout)["data"]
+        try:
+            result = self.wait_report("eval-result", lambda e: e["data"]["id"] == command, timeout)["data"]
+        except AssertionError:
+            raise AssertionError(f"page {page_id} did not run the script within {timeout}s (did it "
+                                 f"navigate away, or never finish loading?)\n--- script ---\n{code}") from None
         if not result["ok"]:
             raise JsError(f"page script failed: {result['error']}\n--- script ---\n{code}")
         return result["value"]
@@ -774,6 +798,9 @@ def client_binary() -> Path:
     path = Path(value)
     if not (path.is_file() and os.access(path, os.X_OK)):
         raise AssertionError(f"PLAYNOOK_CLIENT={value} is not an executable file")
+    if not site_port_from_env():
+        raise AssertionError("the client loads the site address compiled into it: set PLAYNOOK_SITE_URL "
+                             "(http://127.0.0.1:PORT/arcade) or PLAYNOOK_SITE_PORT to match it")
     return path
 
 
@@ -829,6 +856,12 @@ class Client:
     def pid(self) -> int:
         assert self.proc is not None, "client not started"
         return self.proc.pid
+
+    def check_running(self) -> None:
+        """AssertionError with the exit status and the end of stderr if the client has ended."""
+        if self.proc is not None and self.proc.poll() is not None:
+            tail = "\n".join(self.stderr().splitlines()[-20:])
+            raise AssertionError(f"the client ended with status {self.proc.returncode}; stderr:\n{tail}")
 
     def running(self) -> bool:
         return self.proc is not None and self.proc.poll() is None
@@ -980,6 +1013,7 @@ class E2ETestCase(unittest.TestCase):
         if cls.SITE:
             folder = artifacts_root() / cls.__name__
             folder.mkdir(parents=True, exist_ok=True)
+            (folder / "site.jsonl").unlink(missing_ok=True)
             cls.site = Site(log_path=folder / "site.jsonl").start()
             cls.addClassCleanup(cls.site.stop)
 
@@ -997,6 +1031,15 @@ class E2ETestCase(unittest.TestCase):
                         close_std=close_std).start()
         self.addCleanup(client.stop)
         return client
+
+    def click_element(self, window: Window, element_id: str, page: str | dict[str, Any] | None = None,
+                      button: int = 1) -> None:
+        """A real click on the centre of a page element, located in the page as it is now."""
+        rects = self.site.layout(page)
+        if element_id not in rects:
+            raise AssertionError(f"no element #{element_id} in the page; ids: {sorted(rects)}")
+        dpr = float(self.site.snapshot(page)["viewport"]["dpr"])
+        window.click_element(rects[element_id], dpr, button)
 
     def new_home(self) -> Home:
         home = Home()

@@ -5,7 +5,6 @@ import http.client
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import urllib.parse

@@ -538,7 +538,8 @@ def session_user(cookie_header: str | None) -> str:
 def serve(site: Site, port: int, role: str) -> ThreadingHTTPServer:
     server = ThreadingHTTPServer(("127.0.0.1", port), make_handler(site, role))
     server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, name=f"serve-{role}", daemon=True).start()
+    threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1},
+                     name=f"serve-{role}", daemon=True).start()
     return server
 
 
@@ -563,7 +564,7 @@ def main(argv: list[str]) -> int:
 
     ports = " ".join(str(s.server_address[1]) for s in servers)
     print(f"READY {ports}", flush=True)
-    while not stop.wait(0.5):
+    while not stop.wait(0.1):
         pass
     for server in servers:
         server.shutdown()

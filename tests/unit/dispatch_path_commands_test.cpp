@@ -52,7 +52,7 @@ TEST(DispatchPathCommands, NameParts) {
     EXPECT_EQ(path_extname(c.path), c.extname) << c.path;
   }
   EXPECT_EQ(path_basename("/a/b.html", ".html"), "b");
-  EXPECT_EQ(path_basename("/a/.html", ".html"), "");
+  EXPECT_EQ(path_basename("/a/.html", ".html"), ".html");  // a hidden file, not an extension
   EXPECT_EQ(path_basename("/a/b.html", "b.html"), "b.html");
   EXPECT_TRUE(path_is_absolute("/x"));
   EXPECT_FALSE(path_is_absolute("x/y"));

@@ -82,7 +82,9 @@ TEST(TransportFallback, MalformedMessagesAreDropped) {
   for (const auto& text : cases) {
     const auto result = parse_fallback_message(text);
     EXPECT_FALSE(result) << text.substr(0, 60);
-    if (!result) EXPECT_TRUE(result.error().message.starts_with("IPC message dropped: "));
+    if (!result) {
+      EXPECT_TRUE(result.error().message.starts_with("IPC message dropped: "));
+    }
   }
 }
 
@@ -102,9 +104,10 @@ TEST(TransportFallback, DepthLimitSparesStrings) {
 TEST(TransportFallback, HugeMessageIsRefusedNotCrashed) {
   // 64 MiB of byte values written as JSON: refused with a message instead of exhausting memory.
   std::string text = R"({"cmd":"c","callback":1,"error":2,"payloadType":"bytes","payload":[)";
-  const std::size_t count = std::size_t{64} * 1024 * 1024 / 4;
-  text.reserve(text.size() + count * 4 + 4);
-  for (std::size_t i = 0; i < count; ++i) text += "255,";
+  std::string chunk;
+  for (int i = 0; i < 1024 * 1024 / 4; ++i) chunk += "255,";
+  text.reserve(text.size() + 64 * chunk.size() + 4);
+  for (int i = 0; i < 64; ++i) text += chunk;
   text += "0]}";
   const auto result = parse_fallback_message(text);
   ASSERT_FALSE(result);

@@ -1,5 +1,6 @@
 // The dispatcher: key test, origin and access check, lookup, and exactly one reply per call.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the client, its build and its tests need (as root, or with sudo).
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libpcre2-dev liburiparser-dev libpng-dev
+  nlohmann-json3-dev libgtest-dev
+  # tests: display server, window tools, the stand-in site, page-script tests
+  xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib nodejs npm
+  # fonts, so pages render text
+  fonts-dejavu-core
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+echo "installing: ${missing[*]}"
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

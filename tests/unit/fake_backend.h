@@ -1,0 +1,68 @@
+// A backend without a window system: records window operations in the order they are carried out.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/app_handle.h"
+#include "host/backend.h"
+
+namespace playnook::testing {
+
+class FakeBackend : public host::Backend {
+ public:
+  void attach(host::HostState& state) override { host_ = &state; }
+  int run(std::function<void()> on_ready) override {
+    log.push_back("ready");
+    on_ready();
+    drain();
+    return 0;
+  }
+  void quit() override { log.push_back("quit"); }
+  void wake(std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  // Runs woken tasks as the event loop would, on the calling ("main") thread.
+  void drain() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(mutex_);
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+  Status create_window(const host::WindowSettings& settings) override {
+    log.push_back("create " + settings.label);
+    host_->window_created(settings.label);
+    return success();
+  }
+  Status show_window(std::string_view label) override { return record("show", label); }
+  Status focus_window(std::string_view label) override { return record("focus", label); }
+  Status close_window(std::string_view label) override {
+    record("close", label);
+    host_->window_destroyed(label);
+    return success();
+  }
+
+  std::vector<std::string> log;
+
+ private:
+  Status record(std::string_view op, std::string_view label) {
+    log.push_back(std::string(op) + " " + std::string(label));
+    return success();
+  }
+  host::HostState* host_ = nullptr;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+}  // namespace playnook::testing
