@@ -115,10 +115,6 @@ def cpp_string(text):
     return json.dumps(text)  # a JSON string of ASCII text is a valid C++ string literal
 
 
-def cpp_names(names):
-    return "{" + ", ".join(cpp_string(name) for name in names) + "}"
-
-
 def emit(catalog, allowed, denied, source_name):
     out = [
         f"// Generated from {source_name} by tools/gen_access_table.py while building. Do not edit.",

@@ -18,7 +18,11 @@ std::string type_word(const nlohmann::json& value) {
       return "floating point `" + dump_json(value) + "`";
     case nlohmann::json::value_t::string: {
       auto text = value.get<std::string>();
-      if (text.size() > 64) text = text.substr(0, 64) + "\u2026";
+      if (text.size() > 64) {
+        std::size_t cut = 64;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) --cut;  // whole characters only
+        text = text.substr(0, cut) + "\u2026";
+      }
       return "string \"" + text + "\"";
     }
     case nlohmann::json::value_t::array:

@@ -69,7 +69,7 @@ Expected<json> OpenCommand::run(const Payload& payload) const {
   Status launched = args->with == nullptr
                         ? launch_detached(launch_.opener, args->path)
                         : launch_and_wait(application_command(*args->with, launch_.opener, args->path),
-                                          launch_.search_path.value_or(std::string(kFallbackSearchPath)));
+                                          *launch_.search_path);
   if (!launched) return launched.error();
   return json(nullptr);
 }

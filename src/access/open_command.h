@@ -16,7 +16,8 @@ struct Application;
 
 struct LaunchSettings {
   std::string opener = PLAYNOOK_OPENER;  // started detached when no `with` is given
-  // Where the programs named by `with` are looked up; nullopt: the PATH the process started with.
+  // Where the programs named by `with` are looked up; nullopt: the process's PATH when the
+  // command is created.
   std::optional<std::string> search_path;
 };
 

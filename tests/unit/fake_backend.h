@@ -48,7 +48,7 @@ class FakeBackend : public host::Backend {
   Status show_window(std::string_view label) override { return record("show", label); }
   Status focus_window(std::string_view label) override { return record("focus", label); }
   Status close_window(std::string_view label) override {
-    record("close", label);
+    (void)record("close", label);
     host_->window_destroyed(label);
     return success();
   }

@@ -20,6 +20,12 @@ namespace {
 
 using testing::FakeBackend;
 
+host::WindowSettings labelled(std::string label) {
+  host::WindowSettings settings;
+  settings.label = std::move(label);
+  return settings;
+}
+
 TEST(Z85, EncodesKnownVectors) {
   const std::array<std::uint8_t, 8> hello{0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B};
   EXPECT_EQ(host::z85_encode(hello), "HelloWorld");
@@ -71,7 +77,7 @@ TEST(Builder, PluginsSetUpAtBuildAndHookRunsOnceWhenReadyBeforeAnyWindow) {
   builder.setup([&](const host::AppHandle& app) {
     order.push_back("hook");
     EXPECT_FALSE(app.get_window("splash"));
-    return app.create_window(host::WindowSettings{.label = "splash"});
+    return app.create_window(labelled("splash"));
   });
   auto app = builder.build(test_context(), [&](host::BackendConfig) { return backend; });
   ASSERT_TRUE(app);
@@ -94,9 +100,9 @@ TEST(Handles, OperationsFromAnyThreadRunOnTheLoopInIssueOrderAndClosingTheLastWi
   auto state = std::make_shared<host::HostState>(backend);
   backend->attach(*state);
   host::AppHandle app(state);
-  ASSERT_TRUE(app.create_window(host::WindowSettings{.label = "main"}));
-  ASSERT_TRUE(app.create_window(host::WindowSettings{.label = "splash"}));
-  EXPECT_FALSE(app.create_window(host::WindowSettings{.label = "main"}));
+  ASSERT_TRUE(app.create_window(labelled("main")));
+  ASSERT_TRUE(app.create_window(labelled("splash")));
+  EXPECT_FALSE(app.create_window(labelled("main")));
   std::thread([&] {
     auto main_window = app.get_window("main");
     ASSERT_TRUE(main_window);
@@ -157,8 +163,8 @@ TEST(Reveal, BothTriggersAtOnceRevealExactlyOnce) {
     auto state = std::make_shared<host::HostState>(backend);
     backend->attach(*state);
     host::AppHandle app(state);
-    ASSERT_TRUE(app.create_window(host::WindowSettings{.label = "splash"}));
-    ASSERT_TRUE(app.create_window(host::WindowSettings{.label = "main"}));
+    ASSERT_TRUE(app.create_window(labelled("splash")));
+    ASSERT_TRUE(app.create_window(labelled("main")));
     auto flag = std::make_shared<std::atomic<bool>>(false);
     auto handler = make_page_load_handler(app, flag);
     std::atomic<bool> go{false};
@@ -186,7 +192,7 @@ TEST(Reveal, StartedEventsDoNothingAndAMissingSplashIsSkipped) {
   auto state = std::make_shared<host::HostState>(backend);
   backend->attach(*state);
   host::AppHandle app(state);
-  ASSERT_TRUE(app.create_window(host::WindowSettings{.label = "main"}));
+  ASSERT_TRUE(app.create_window(labelled("main")));
   auto flag = std::make_shared<std::atomic<bool>>(false);
   auto handler = make_page_load_handler(app, flag);
   handler(*app.get_window("main"), "x", host::PageLoadEvent::Started);
@@ -201,7 +207,7 @@ TEST(Reveal, FallbackThreadFiresAfterItsDelay) {
   auto state = std::make_shared<host::HostState>(backend);
   backend->attach(*state);
   host::AppHandle app(state);
-  ASSERT_TRUE(app.create_window(host::WindowSettings{.label = "main"}));
+  ASSERT_TRUE(app.create_window(labelled("main")));
   auto flag = std::make_shared<std::atomic<bool>>(false);
   ASSERT_TRUE(start_reveal_fallback(app, flag, std::chrono::milliseconds(20)));
   for (int i = 0; i < 500 && !*flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
