@@ -1,9 +1,24 @@
 #include "host/app_handle.h"
 
+#include "host/host_calls.h"
+
 namespace playnook::host {
 
 HostState::HostState(std::shared_ptr<Backend> backend)
-    : backend_(std::move(backend)), queue_([this] { backend_->wake([this] { queue_.drain(); }); }) {}
+    : backend_(std::move(backend)),
+      queue_([this] { backend_->wake([this] { queue_.drain(); }); }),
+      events_([this](const std::string& label, const std::string& script) {
+        if (has_window(label)) (void)backend_->evaluate_script(label, script);
+      }) {}
+
+HostState::~HostState() = default;
+
+void HostState::set_calls(std::unique_ptr<HostCalls> calls) { calls_ = std::move(calls); }
+
+std::vector<std::string> HostState::window_labels() const {
+  std::lock_guard lock(mutex_);
+  return {labels_.begin(), labels_.end()};
+}
 
 bool HostState::has_window(std::string_view label) const {
   std::lock_guard lock(mutex_);
@@ -22,6 +37,7 @@ void HostState::window_destroyed(std::string_view label) {
     if (auto it = labels_.find(label); it != labels_.end()) labels_.erase(it);
     none_left = labels_.empty();
   }
+  events_.forget_webview(label);
   // The last window gone ends the run; nothing vetoes it.
   if (none_left) backend_->quit();
 }

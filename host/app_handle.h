@@ -8,14 +8,17 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/backend.h"
+#include "host/event_hub.h"
 #include "host/expected.h"
 #include "host/main_thread_queue.h"
 
 namespace playnook::host {
 
 class WindowHandle;
+class HostCalls;
 
 // Shared by every handle; outlives the windows.
 class HostState : public std::enable_shared_from_this<HostState> {
@@ -26,6 +29,13 @@ class HostState : public std::enable_shared_from_this<HostState> {
   // Any thread.
   void post(MainThreadQueue::Task task) { queue_.push(std::move(task)); }
   bool has_window(std::string_view label) const;
+  std::vector<std::string> window_labels() const;
+
+  EventHub& events() { return events_; }
+  // The host-call entry points; set once while the host is built.
+  HostCalls* calls() const { return calls_.get(); }
+  void set_calls(std::unique_ptr<HostCalls> calls);
+  ~HostState();
 
   // Main thread, called by the backend.
   void window_created(std::string_view label);
@@ -35,6 +45,8 @@ class HostState : public std::enable_shared_from_this<HostState> {
  private:
   std::shared_ptr<Backend> backend_;
   MainThreadQueue queue_;
+  EventHub events_;
+  std::unique_ptr<HostCalls> calls_;
   mutable std::mutex mutex_;
   std::set<std::string, std::less<>> labels_;
 };

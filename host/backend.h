@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/expected.h"
 #include "host/window_settings.h"
@@ -12,6 +14,35 @@
 namespace playnook::host {
 
 class HostState;
+
+struct PhysicalPosition {
+  int x = 0, y = 0;
+};
+struct PhysicalSize {
+  int width = 0, height = 0;
+};
+
+struct MonitorInfo {
+  std::string name;
+  PhysicalPosition position;
+  PhysicalSize size;
+  PhysicalPosition work_area_position;
+  PhysicalSize work_area_size;
+  double scale_factor = 1;
+  bool primary = false;
+};
+
+// What pages may ask about a window; sizes and positions in physical pixels.
+struct WindowState {
+  std::string title;
+  PhysicalPosition inner_position, outer_position;
+  PhysicalSize inner_size, outer_size;
+  double scale_factor = 1;
+  bool fullscreen = false, minimized = false, maximized = false, focused = false, decorated = true,
+       resizable = true, visible = false, always_on_top = false;
+  std::string theme = "light";  // "light" or "dark"
+  std::optional<MonitorInfo> monitor;
+};
 
 class Backend {
  public:
@@ -32,6 +63,15 @@ class Backend {
   virtual Status show_window(std::string_view label) = 0;
   virtual Status focus_window(std::string_view label) = 0;
   virtual Status close_window(std::string_view label) = 0;
+  virtual Status hide_window(std::string_view label) = 0;
+  // Begins a window move with the pointer, as a press on a title bar would.
+  virtual Status start_dragging(std::string_view label) = 0;
+  virtual Status toggle_maximize(std::string_view label) = 0;
+  // Runs a script in the main frame's main world of the window's web view; the result is ignored.
+  virtual Status evaluate_script(std::string_view label, const std::string& script) = 0;
+  virtual std::optional<WindowState> window_state(std::string_view label) = 0;
+  virtual std::vector<MonitorInfo> monitors() = 0;
+  virtual std::optional<PhysicalPosition> cursor_position() = 0;
 };
 
 }  // namespace playnook::host

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "host/core_commands.h"
 #include "host/fatal.h"
+#include "host/host_calls.h"
 #include "host/invoke_key.h"
 #include "host/platform_values.h"
 #include "host/startup_scripts.h"
 #include "src/context/asset_request.h"
+#include "web/scripts.h"
 
 namespace playnook::host {
 
@@ -53,7 +56,10 @@ BackendConfig backend_config(std::shared_ptr<const context::Context> ctx, std::s
 
 Expected<App> Builder::build(context::Context context, const BackendFactory& make_backend) {
   auto ctx = std::make_shared<const context::Context>(std::move(context));
-  std::vector<std::string_view> plugin_scripts;
+  access::CommandRegistry registry;
+  // The host's own plug-in scripts come first; plug-ins registered by the program follow.
+  std::vector<std::string_view> plugin_scripts = {embedded::plugin_path_js, embedded::plugin_event_js,
+                                                  embedded::plugin_drag_region_js, embedded::plugin_print_js};
   for (const Plugin& plugin : plugins_) {
     if (plugin.setup) {
       static const nlohmann::json none;
@@ -61,6 +67,8 @@ Expected<App> Builder::build(context::Context context, const BackendFactory& mak
       const nlohmann::json& settings = all.contains(plugin.name) ? all.at(plugin.name) : none;
       if (Status status = plugin.setup(settings); !status) return status.error();
     }
+    registry.add_plugin(plugin.name);
+    if (plugin.commands) plugin.commands(registry);
     if (!plugin.page_script.empty()) plugin_scripts.push_back(plugin.page_script);
   }
   BackendConfig config = backend_config(ctx, invoke_key_, std::move(plugin_scripts));
@@ -71,6 +79,8 @@ Expected<App> Builder::build(context::Context context, const BackendFactory& mak
   std::shared_ptr<Backend> backend = make_backend(std::move(config));
   if (!backend) return Error{"the window system is not available"};
   auto state = std::make_shared<HostState>(backend);
+  register_core_commands(registry, state, *ctx);
+  state->set_calls(std::make_unique<HostCalls>(invoke_key_, access::compiled_access_table(), std::move(registry), state));
   backend->attach(*state);
   return App(std::move(state), std::move(hook_));
 }

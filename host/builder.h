@@ -13,6 +13,7 @@
 #include "host/backend.h"
 #include "host/backend_config.h"
 #include "host/expected.h"
+#include "src/access/command_registry.h"
 #include "src/context/context.h"
 
 namespace playnook::host {
@@ -23,6 +24,8 @@ struct Plugin {
   std::string_view page_script;
   // Runs while the host is built, with the plug-in's settings (null when there are none).
   std::function<Status(const nlohmann::json& settings)> setup;
+  // Adds the plug-in's commands; called after a successful setup.
+  std::function<void(access::CommandRegistry&)> commands;
 };
 
 // Receives the application handle once, on the main thread, when the event loop is ready.

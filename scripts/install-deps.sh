@@ -9,6 +9,8 @@ packages=(
   nlohmann-json3-dev libgtest-dev
   # tests: display server, window tools, the stand-in site, page-script tests
   xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib nodejs npm
+  # packaging: Debian package dependencies, desktop entry and AppStream checks
+  dpkg-dev file desktop-file-utils appstream
   # fonts, so pages render text
   fonts-dejavu-core
 )

@@ -1,13 +1,38 @@
 #include "src/shell_plugin.h"
 
+#include <memory>
+
+#include "src/access/open_command.h"
+#include "src/access/reply.h"
 #include "web/scripts.h"
 
 namespace playnook {
 
 host::Plugin make_shell_plugin() {
+  // The open rule is compiled once, when the plug-in is set up, and only read afterwards.
+  auto command = std::make_shared<std::optional<access::OpenCommand>>();
   host::Plugin plugin;
   plugin.name = "shell";
   plugin.page_script = embedded::plugin_shell_links_js;
+  plugin.setup = [command](const nlohmann::json& settings) -> Status {
+    const nlohmann::json* open_setting = nullptr;
+    if (settings.is_object() && settings.contains("open")) open_setting = &settings["open"];
+    auto created = access::OpenCommand::create(open_setting);
+    if (!created) return created.error();
+    command->emplace(std::move(created.value()));
+    return success();
+  };
+  plugin.commands = [command](access::CommandRegistry& registry) {
+    // Asynchronous: decoding and launching run on the worker pool, never on the window thread.
+    registry.add(
+        "shell", "open",
+        [command](const access::CommandContext&, const access::Payload& payload) -> Expected<access::Reply> {
+          auto result = (*command)->run(payload);
+          if (!result) return result.error();
+          return access::Reply::json(std::move(result.value()));
+        },
+        /*async=*/true);
+  };
   return plugin;
 }
 

@@ -10,6 +10,7 @@
 #include "host/app_handle.h"
 #include "host/gtk/asset_scheme.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/gtk/gtk_backend_impl.h"
 #include "host/gtk/menu_bar.h"
 #include "host/gtk/rendering_mode.h"
 #include "host/placement.h"
@@ -29,171 +30,19 @@ std::string css_color(const Color& color) {
 
 int whole(double logical) { return static_cast<int>(std::lround(logical)); }
 
-// One web-view window. GTK owns the widgets; the record lives until the window is destroyed.
-struct WindowRecord {
-  class GtkBackend* backend = nullptr;
-  std::string label;
-  GtkWindow* window = nullptr;
-  WebKitWebView* view = nullptr;
-  PageLoadHandler on_page_load;
-  // Set once the current load has committed a document; a load that fails before that reports nothing.
-  bool committed = false;
-};
-
-class GtkBackend final : public Backend {
- public:
-  explicit GtkBackend(BackendConfig config) : config_(std::move(config)) {
-    gtk_init(nullptr, nullptr);
-    set_default_icon();
-    create_web_context();
-    menu_actions_ = make_menu_actions();
-  }
-
-  void attach(HostState& state) override { host_ = &state; }
-
-  int run(std::function<void()> on_ready) override {
-    on_ready_ = std::move(on_ready);
-    g_idle_add_full(
-        G_PRIORITY_HIGH,
-        [](gpointer self) -> gboolean {
-          auto* backend = static_cast<GtkBackend*>(self);
-          auto ready = std::move(backend->on_ready_);
-          if (ready) ready();
-          return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
-    running_ = true;
-    if (!quit_requested_) gtk_main();
-    running_ = false;
-    return 0;
-  }
-
-  void quit() override {
-    quit_requested_ = true;
-    if (running_ && gtk_main_level() > 0) gtk_main_quit();
-  }
-
-  void wake(std::function<void()> task) override {
-    auto* heap_task = new std::function<void()>(std::move(task));  // owned by the idle source
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  }
-
-  Status create_window(const WindowSettings& settings) override;
-
-  Status show_window(std::string_view label) override {
-    WindowRecord* record = find(label);
-    if (!record) return Error{"window not found"};
-    gtk_widget_show(GTK_WIDGET(record->window));
-    return success();
-  }
-
-  Status focus_window(std::string_view label) override {
-    WindowRecord* record = find(label);
-    if (!record) return Error{"window not found"};
-    gtk_window_present(record->window);
-    return success();
-  }
-
-  Status close_window(std::string_view label) override {
-    WindowRecord* record = find(label);
-    if (!record) return Error{"window not found"};
-    // As a user's close request: delete-event, then destruction (nothing intercepts it).
-    gtk_window_close(record->window);
-    return success();
-  }
-
-  void page_load(WindowRecord& record, PageLoadEvent event) {
-    if (!record.on_page_load || host_ == nullptr) return;
-    const gchar* uri = webkit_web_view_get_uri(record.view);
-    record.on_page_load(host_->handle_for(record.label), uri ? uri : "", event);
-  }
-
-  void window_destroyed(WindowRecord* record) {
-    const std::string label = record->label;
-    windows_.erase(label);  // frees the record
-    if (host_) host_->window_destroyed(label);
-  }
-
-  const BackendConfig& config() const { return config_; }
-  const MenuActions& menu_actions() const { return menu_actions_; }
-
- private:
-  WindowRecord* find(std::string_view label) {
-    auto it = windows_.find(std::string(label));
-    return it == windows_.end() ? nullptr : it->second.get();
-  }
-
-  void set_default_icon() {
-    const RgbaIcon& icon = config_.default_icon;
-    if (icon.pixels.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4 ||
-        icon.width == 0)
-      return;
-    // The compiled-in pixels are used in place, without a copy.
-    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                          icon.height, icon.width * 4, nullptr, nullptr));
-    gtk_window_set_default_icon(pixbuf.get());
-  }
-
-  void create_web_context() {
-    const std::string& name = config_.data_directory_name;
-    GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
-    GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), nullptr));
-    GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
-        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(), "base-cache-directory",
-        cache_dir.get(), nullptr)));
-    // Without persistent storage the engine keeps cookies in memory only.
-    GCharPtr cookie_file(g_build_filename(data_dir.get(), "cookies.sqlite", nullptr));
-    g_mkdir_with_parents(data_dir.get(), 0700);
-    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_manager.get()),
-                                                 cookie_file.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    web_context_.reset(WEBKIT_WEB_CONTEXT(
-        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
-    register_asset_scheme(web_context_.get(), config_.answer_asset);
-    settings_.reset(webkit_settings_new());
-    webkit_settings_set_hardware_acceleration_policy(settings_.get(), choose_acceleration_policy());
-    webkit_settings_set_enable_developer_extras(settings_.get(), FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings_.get(), FALSE);
-    webkit_settings_set_media_playback_requires_user_gesture(settings_.get(), FALSE);
-  }
-
-  MenuActions make_menu_actions();
-  WebKitWebView* view_of(GtkWindow* window) {
-    for (auto& [label, record] : windows_)
-      if (record->window == window) return record->view;
-    return nullptr;
-  }
-
-  BackendConfig config_;
-  MenuActions menu_actions_;
-  HostState* host_ = nullptr;
-  GObjectPtr<WebKitWebContext> web_context_;
-  GObjectPtr<WebKitSettings> settings_;
-  std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
-  std::function<void()> on_ready_;
-  bool running_ = false;
-  bool quit_requested_ = false;
-
- public:
-  WebKitWebContext* web_context() const { return web_context_.get(); }
-  WebKitSettings* settings() const { return settings_.get(); }
-};
-
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       record->committed = false;
       break;
-    case WEBKIT_LOAD_COMMITTED:
+    case WEBKIT_LOAD_COMMITTED: {
       record->committed = true;
+      const gchar* uri = webkit_web_view_get_uri(record->view);
+      record->committed_uri = uri ? uri : "";
       record->backend->page_load(*record, PageLoadEvent::Started);
       break;
+    }
     case WEBKIT_LOAD_FINISHED:
       if (record->committed) record->backend->page_load(*record, PageLoadEvent::Finished);
       record->committed = false;
@@ -209,11 +58,12 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpoint
 // No page ever gets a new window: window.open returns null.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-WebKitUserContentManager* make_content_manager(GtkBackend& backend, const WindowSettings& settings) {
+WebKitUserContentManager* make_content_manager(GtkBackend& backend, WindowRecord& record, const WindowSettings& settings) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   std::vector<std::string> scripts;
   if (backend.config().startup_scripts) scripts = backend.config().startup_scripts(settings.label, settings.label);
   scripts.insert(scripts.end(), settings.top_frame_scripts.begin(), settings.top_frame_scripts.end());
+  connect_script_messages(backend, record, manager);
   for (const std::string& source : scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -224,10 +74,10 @@ WebKitUserContentManager* make_content_manager(GtkBackend& backend, const Window
   return manager;
 }
 
-GtkWidget* make_view(GtkBackend& backend, const WindowSettings& settings) {
-  GObjectPtr<WebKitUserContentManager> manager(make_content_manager(backend, settings));
+GtkWidget* make_view(GtkBackend& backend, WindowRecord& record, const WindowSettings& settings, WebKitSettings* web_settings) {
+  GObjectPtr<WebKitUserContentManager> manager(make_content_manager(backend, record, settings));
   return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(), "settings",
-                                 backend.settings(), "user-content-manager", manager.get(), nullptr));
+                                 web_settings, "user-content-manager", manager.get(), nullptr));
 }
 
 void apply_window_background(GtkWidget* window, const Color& color) {
@@ -266,6 +116,183 @@ Size clamp_size(const WindowSettings& settings) {
   return size;
 }
 
+bool has_state(GtkWindow* window, GdkWindowState flag) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  return gdk_window != nullptr && (gdk_window_get_state(gdk_window) & flag) != 0;
+}
+
+}  // namespace
+
+GtkBackend::GtkBackend(BackendConfig config) : config_(std::move(config)) {
+  gtk_init(nullptr, nullptr);
+  set_default_icon();
+  create_web_context();
+  menu_actions_ = make_menu_actions();
+}
+
+GtkBackend::~GtkBackend() = default;
+
+int GtkBackend::run(std::function<void()> on_ready) {
+  on_ready_ = std::move(on_ready);
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer self) -> gboolean {
+        auto* backend = static_cast<GtkBackend*>(self);
+        auto ready = std::move(backend->on_ready_);
+        if (ready) ready();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  running_ = true;
+  if (!quit_requested_) gtk_main();
+  running_ = false;
+  return 0;
+}
+
+void GtkBackend::quit() {
+  quit_requested_ = true;
+  if (running_ && gtk_main_level() > 0) gtk_main_quit();
+}
+
+void GtkBackend::wake(std::function<void()> task) {
+  auto* heap_task = new std::function<void()>(std::move(task));  // owned by the idle source
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+WindowRecord* GtkBackend::find(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+WindowRecord* GtkBackend::find(WebKitWebView* view) {
+  for (auto& [label, record] : windows_)
+    if (record->view == view) return record.get();
+  return nullptr;
+}
+
+Status GtkBackend::show_window(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  gtk_widget_show(GTK_WIDGET(record->window));
+  return success();
+}
+
+Status GtkBackend::focus_window(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  gtk_window_present(record->window);
+  return success();
+}
+
+Status GtkBackend::close_window(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  // As a user's close request: delete-event, then destruction (nothing intercepts it).
+  gtk_window_close(record->window);
+  return success();
+}
+
+Status GtkBackend::hide_window(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  gtk_widget_hide(GTK_WIDGET(record->window));
+  return success();
+}
+
+Status GtkBackend::start_dragging(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  GdkDisplay* display = gdk_display_get_default();
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  gint x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(record->window, 1, x, y, gtk_get_current_event_time());
+  return success();
+}
+
+Status GtkBackend::toggle_maximize(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  if (gtk_window_is_maximized(record->window))
+    gtk_window_unmaximize(record->window);
+  else
+    gtk_window_maximize(record->window);
+  return success();
+}
+
+Status GtkBackend::evaluate_script(std::string_view label, const std::string& script) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  webkit_web_view_evaluate_javascript(record->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  return success();
+}
+
+void GtkBackend::page_load(WindowRecord& record, PageLoadEvent event) {
+  if (!record.on_page_load || host_ == nullptr) return;
+  const gchar* uri = webkit_web_view_get_uri(record.view);
+  record.on_page_load(host_->handle_for(record.label), uri ? uri : "", event);
+}
+
+void GtkBackend::window_destroyed(WindowRecord* record) {
+  const std::string label = record->label;
+  if (record->drag_leave_source) g_source_remove(record->drag_leave_source);
+  // Signal sources that outlive the window must not call back into the freed record.
+  g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), record);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(record->view), record);
+  emit_window_event(*record, "kestrel://destroyed", nullptr);
+  windows_.erase(label);  // frees the record
+  if (host_) host_->window_destroyed(label);
+}
+
+void GtkBackend::emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload) {
+  if (host_) host_->events().emit(event, payload, record.label);
+}
+
+void GtkBackend::set_default_icon() {
+  const RgbaIcon& icon = config_.default_icon;
+  if (icon.width == 0 ||
+      icon.pixels.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4)
+    return;
+  // The compiled-in pixels are used in place, without a copy.
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                        icon.height, icon.width * 4, nullptr, nullptr));
+  gtk_window_set_default_icon(pixbuf.get());
+}
+
+void GtkBackend::create_web_context() {
+  const std::string& name = config_.data_directory_name;
+  GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
+  GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), nullptr));
+  GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(), "base-cache-directory",
+                   cache_dir.get(), nullptr)));
+  // Without persistent storage the engine keeps cookies in memory only.
+  GCharPtr cookie_file(g_build_filename(data_dir.get(), "cookies.sqlite", nullptr));
+  g_mkdir_with_parents(data_dir.get(), 0700);
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_manager.get()),
+                                               cookie_file.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  web_context_.reset(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
+  register_asset_scheme(web_context_.get(), config_.answer_asset);
+  register_ipc_scheme(*this, web_context_.get());
+  // Nothing is ever saved to disk: every download is cancelled as soon as it starts.
+  g_signal_connect(web_context_.get(), "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),
+                   nullptr);
+  settings_.reset(webkit_settings_new());
+  webkit_settings_set_hardware_acceleration_policy(settings_.get(), choose_acceleration_policy());
+  webkit_settings_set_enable_developer_extras(settings_.get(), FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings_.get(), FALSE);
+  webkit_settings_set_media_playback_requires_user_gesture(settings_.get(), FALSE);
+}
+
 Status GtkBackend::create_window(const WindowSettings& settings) {
   if (find(settings.label)) return Error{"a window labelled `" + settings.label + "` already exists"};
   auto record = std::make_unique<WindowRecord>();
@@ -282,7 +309,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   if (settings.window_background) apply_window_background(window, *settings.window_background);
 
   const Size inner = clamp_size(settings);
-  GtkWidget* view = make_view(*this, settings);
+  record->always_on_top = settings.always_on_top;
+  GtkWidget* view = make_view(*this, *record, settings, settings_.get());
   record->view = WEBKIT_WEB_VIEW(view);
   if (settings.webview_background) {
     const GdkRGBA rgba = to_rgba(*settings.webview_background);
@@ -299,6 +327,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
       gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
       gtk_widget_show_all(bar);
       gtk_widget_get_preferred_height(bar, nullptr, &bar_height);
+      record->menu_bar_height = bar_height;
     }
     install_menu_shortcuts(record->window, *config_.menu, menu_actions_);
   }
@@ -337,12 +366,20 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   // accept_first_mouse needs nothing here.
 
   WindowRecord* raw = record.get();
+  connect_window_events(*raw);
+  connect_file_drops(*raw);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
                      rec->backend->window_destroyed(rec);
+                   }),
+                   raw);
+  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                     auto* rec = static_cast<WindowRecord*>(data);
+                     rec->backend->emit_window_event(*rec, "kestrel://close-requested", nullptr);
+                     return FALSE;  // nothing vetoes a close
                    }),
                    raw);
 
@@ -363,11 +400,6 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   return success();
 }
 
-bool has_state(GtkWindow* window, GdkWindowState flag) {
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-  return gdk_window != nullptr && (gdk_window_get_state(gdk_window) & flag) != 0;
-}
-
 MenuActions GtkBackend::make_menu_actions() {
   MenuActions actions;
   actions.quit = [this] { quit(); };
@@ -386,9 +418,14 @@ MenuActions GtkBackend::make_menu_actions() {
       gtk_window_fullscreen(window);
   };
   actions.about = [](GtkWindow* window, const AboutMetadata& about) { show_about_dialog(window, about); };
-  auto editing = [this](const char* command) {
-    return [this, command](GtkWindow* window) {
-      if (WebKitWebView* view = view_of(window)) webkit_web_view_execute_editing_command(view, command);
+  auto view_for = [this](GtkWindow* window) -> WebKitWebView* {
+    for (auto& [label, record] : windows_)
+      if (record->window == window) return record->view;
+    return nullptr;
+  };
+  auto editing = [view_for](const char* command) {
+    return [view_for, command](GtkWindow* window) {
+      if (WebKitWebView* view = view_for(window)) webkit_web_view_execute_editing_command(view, command);
     };
   };
   actions.undo = editing(WEBKIT_EDITING_COMMAND_UNDO);
@@ -399,8 +436,6 @@ MenuActions GtkBackend::make_menu_actions() {
   actions.select_all = editing(WEBKIT_EDITING_COMMAND_SELECT_ALL);
   return actions;
 }
-
-}  // namespace
 
 std::shared_ptr<Backend> make_gtk_backend(BackendConfig config) {
   return std::make_shared<GtkBackend>(std::move(config));

@@ -809,12 +809,20 @@ class Client:
 
     close_std: which of 0, 1, 2 the client starts with closed (default: stdin is
     /dev/null, stdout and stderr go to files in `artifacts`).
+    args: extra command-line arguments after the program name.
+    stderr_pipe: stderr is a pipe whose read end the test holds (`stderr_reader`, a file
+    descriptor; `read_stderr_line()`, `close_stderr_reader()` to leave the client writing
+    into a pipe without a reader).
     """
 
     def __init__(self, display: str, artifacts: Path, home: Home | None = None,
                  binary: Path | None = None, env: dict[str, str] | None = None,
-                 close_std: Iterable[int] = ()) -> None:
+                 close_std: Iterable[int] = (), args: Iterable[str] = (),
+                 stderr_pipe: bool = False) -> None:
         self.binary = binary or client_binary()
+        self.args = [str(a) for a in args]
+        self.stderr_pipe = stderr_pipe
+        self.stderr_reader: int | None = None
         self.display = display
         self.artifacts = artifacts
         self.own_home = home is None
@@ -844,13 +852,31 @@ class Client:
             for fd in to_close:
                 os.close(fd)
 
-        with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
+        with contextlib.ExitStack() as stack:
+            out = stack.enter_context(open(self.stdout_path, "wb"))
+            if self.stderr_pipe:
+                self.stderr_reader, writer = os.pipe()
+                stack.callback(os.close, writer)  # the client keeps its own copy
+                err: Any = writer
+            else:
+                err = stack.enter_context(open(self.stderr_path, "wb"))
             self.proc = subprocess.Popen(
-                [str(self.binary)], env=self.environment(), cwd=str(self.home.path),
+                [str(self.binary), *self.args], env=self.environment(), cwd=str(self.home.path),
                 stdin=subprocess.DEVNULL, stdout=out, stderr=err, start_new_session=True,
                 preexec_fn=close_in_child if to_close else None)
         self.started = time.monotonic()
         return self
+
+    def read_stderr_line(self, timeout: float = 10.0) -> str:
+        """The next line the client writes to its stderr pipe (stderr_pipe=True)."""
+        assert self.stderr_reader is not None, "stderr is not a pipe"
+        return _read_line(self.stderr_reader, timeout, "client stderr")
+
+    def close_stderr_reader(self) -> None:
+        """Closes the test's read end: from now on the client writes into a pipe without reader."""
+        if self.stderr_reader is not None:
+            os.close(self.stderr_reader)
+            self.stderr_reader = None
 
     @property
     def pid(self) -> int:
@@ -905,6 +931,7 @@ class Client:
             _stop_process(self.proc, grace=3, group=True)
             for proc in self.session_processes():
                 _signal(proc.pid, signal.SIGKILL, False)
+        self.close_stderr_reader()
         if self.own_home:
             self.home.cleanup()
 
@@ -1025,10 +1052,11 @@ class E2ETestCase(unittest.TestCase):
             self.site.reset()
 
     def launch_client(self, home: Home | None = None, env: dict[str, str] | None = None,
-                      close_std: Iterable[int] = (), name: str = "client") -> Client:
+                      close_std: Iterable[int] = (), name: str = "client",
+                      args: Iterable[str] = (), stderr_pipe: bool = False) -> Client:
         """Starts the client; it is stopped (with its helpers) when the test ends."""
         client = Client(self.xvfb.name, self.artifacts / name, home=home, env=env,
-                        close_std=close_std).start()
+                        close_std=close_std, args=args, stderr_pipe=stderr_pipe).start()
         self.addCleanup(client.stop)
         return client
 

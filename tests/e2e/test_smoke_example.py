@@ -26,8 +26,12 @@ class SmokeTest(E2ETestCase):
 
         main = self.x.wait_window(MAIN_TITLE, viewable=True, timeout=20, client=client)
         self.x.wait_no_window(SPLASH_TITLE)
-        self.assertEqual((main.geometry().width, main.geometry().height), (1280, 800))
         lobby = self.site.wait_page("/arcade")
+        # The X window also holds the menu bar above the web view; the page sees 1280x800.
+        viewport = self.site.snapshot(lobby)["viewport"]
+        self.assertEqual((viewport["w"], viewport["h"]), (1280, 800))
+        self.assertEqual(main.geometry().width, 1280)
+        self.assertGreater(main.geometry().height, 800)
         self.assertTrue(lobby["data"]["snapshot"]["bridge"], "the page bridge ran in the lobby")
         self.assertEqual(self.site.run_js("return document.title"), "Playnook Arcade (stand-in)")
         self.snap("lobby", main)

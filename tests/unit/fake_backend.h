@@ -53,7 +53,24 @@ class FakeBackend : public host::Backend {
     return success();
   }
 
+  Status hide_window(std::string_view label) override { return record("hide", label); }
+  Status start_dragging(std::string_view label) override { return record("drag", label); }
+  Status toggle_maximize(std::string_view label) override { return record("maximize", label); }
+  Status evaluate_script(std::string_view label, const std::string& script) override {
+    scripts.emplace_back(std::string(label), script);
+    return success();
+  }
+  std::optional<host::WindowState> window_state(std::string_view label) override {
+    if (!host_->has_window(label)) return std::nullopt;
+    host::WindowState state;
+    state.title = std::string(label);
+    return state;
+  }
+  std::vector<host::MonitorInfo> monitors() override { return {}; }
+  std::optional<host::PhysicalPosition> cursor_position() override { return std::nullopt; }
+
   std::vector<std::string> log;
+  std::vector<std::pair<std::string, std::string>> scripts;
 
  private:
   Status record(std::string_view op, std::string_view label) {

@@ -57,11 +57,11 @@ context::Context test_context() {
 TEST(Builder, RefusesReservedPluginNames) {
   auto builder = host::Builder::with_defaults();
   for (const char* name : {"core", "kestrel"}) {
-    Status status = builder.plugin(host::Plugin{name, {}, {}});
+    Status status = builder.plugin(host::Plugin{name, {}, {}, {}});
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().message, "valid plugin");
   }
-  EXPECT_TRUE(builder.plugin(host::Plugin{"shell", {}, {}}));
+  EXPECT_TRUE(builder.plugin(host::Plugin{"shell", {}, {}, {}}));
   EXPECT_EQ(builder.plugins().size(), 1u);
 }
 
@@ -72,7 +72,8 @@ TEST(Builder, PluginsSetUpAtBuildAndHookRunsOnceWhenReadyBeforeAnyWindow) {
                                             order.push_back(settings.is_null() ? "plugin setup, no settings"
                                                                                : "plugin setup");
                                             return success();
-                                          }}));
+                                          },
+                                          {}}));
   auto backend = std::make_shared<FakeBackend>();
   builder.setup([&](const host::AppHandle& app) {
     order.push_back("hook");
@@ -89,7 +90,7 @@ TEST(Builder, PluginsSetUpAtBuildAndHookRunsOnceWhenReadyBeforeAnyWindow) {
 
 TEST(Builder, FailingPluginSetupFailsTheBuild) {
   auto builder = host::Builder::with_defaults();
-  ASSERT_TRUE(builder.plugin(host::Plugin{"shell", {}, [](const nlohmann::json&) { return Status(Error{"bad"}); }}));
+  ASSERT_TRUE(builder.plugin(host::Plugin{"shell", {}, [](const nlohmann::json&) { return Status(Error{"bad"}); }, {}}));
   auto app = builder.build(test_context(), [](host::BackendConfig) { return std::make_shared<FakeBackend>(); });
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error().message, "bad");

@@ -1,0 +1,74 @@
+# Installation and packages. Every value comes from packaging/manifest.cmake; the generated files
+# go to <build>/packaging/ on every platform, so the tests can check them anywhere.
+#   Linux: `cmake --install` (bin/, desktop entry, hicolor icons, AppStream metainfo) and a
+#          Debian package from `cpack -G DEB` whose dependencies dpkg-shlibdeps computes.
+#   macOS: the `macos_package` target makes the signed application bundle and the disk image.
+include(${PROJECT_SOURCE_DIR}/packaging/manifest.cmake)
+
+if(NOT PROJECT_VERSION VERSION_EQUAL PLAYNOOK_VERSION)
+  message(FATAL_ERROR "project version ${PROJECT_VERSION} differs from the packaging version "
+                      "${PLAYNOOK_VERSION} (packaging/manifest.cmake)")
+endif()
+
+set(PLAYNOOK_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
+get_filename_component(PLAYNOOK_MACOS_ICON_NAME ${PLAYNOOK_MACOS_ICON_FILE} NAME)
+set(PLAYNOOK_DMG_FILE "Playnook-Arcade-${PLAYNOOK_VERSION}.dmg")
+set(PLAYNOOK_DESKTOP_FILE ${PLAYNOOK_PACKAGING_OUT}/linux/${PLAYNOOK_IDENTIFIER}.desktop)
+set(PLAYNOOK_METAINFO_FILE ${PLAYNOOK_PACKAGING_OUT}/linux/${PLAYNOOK_IDENTIFIER}.metainfo.xml)
+
+set(_src ${PROJECT_SOURCE_DIR}/packaging)
+configure_file(${_src}/linux/desktop-entry.desktop.in ${PLAYNOOK_DESKTOP_FILE} @ONLY)
+configure_file(${_src}/linux/metainfo.xml.in ${PLAYNOOK_METAINFO_FILE} @ONLY)
+configure_file(${_src}/macos/Info.plist.in ${PLAYNOOK_PACKAGING_OUT}/macos/Info.plist @ONLY)
+configure_file(${_src}/macos/dmg.json.in ${PLAYNOOK_PACKAGING_OUT}/macos/dmg.json @ONLY)
+configure_file(${_src}/macos/dmg-layout.applescript.in ${PLAYNOOK_PACKAGING_OUT}/macos/dmg-layout.applescript
+  @ONLY)
+configure_file(${_src}/macos/make-package.sh.in ${PLAYNOOK_PACKAGING_OUT}/macos/make-package.sh @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(APPLE)
+  # The bundle states LSMinimumSystemVersion; the compiler must target the same system.
+  if(NOT CMAKE_OSX_DEPLOYMENT_TARGET VERSION_EQUAL PLAYNOOK_MACOS_MINIMUM_SYSTEM)
+    message(WARNING "set CMAKE_OSX_DEPLOYMENT_TARGET=${PLAYNOOK_MACOS_MINIMUM_SYSTEM} (before project()) "
+                    "to match the bundle's minimum system version")
+  endif()
+  add_custom_target(macos_package
+    COMMAND ${PLAYNOOK_PACKAGING_OUT}/macos/make-package.sh $<TARGET_FILE:playnook-desktop>
+            ${CMAKE_BINARY_DIR}/package
+    DEPENDS playnook-desktop
+    COMMENT "Making the application bundle and the disk image"
+    VERBATIM)
+  return()
+endif()
+
+include(GNUInstallDirs)
+install(TARGETS playnook-desktop RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PLAYNOOK_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PLAYNOOK_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(entry IN LISTS PLAYNOOK_HICOLOR_ICONS)
+  string(REPLACE "=" ";" entry "${entry}")
+  list(GET entry 0 icon)
+  list(GET entry 1 size)
+  install(FILES ${PROJECT_SOURCE_DIR}/${icon}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
+    RENAME ${PLAYNOOK_IDENTIFIER}.png)
+endforeach()
+
+# Debian package. Library dependencies are computed from the binary by dpkg-shlibdeps (dpkg-dev);
+# only programs the binary runs, which no library scan finds, are named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PLAYNOOK_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PLAYNOOK_VERSION})
+set(CPACK_PACKAGE_VENDOR "${PLAYNOOK_AUTHORS}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PLAYNOOK_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "${PLAYNOOK_DESCRIPTION}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PLAYNOOK_AUTHORS}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(PLAYNOOK_OPENER STREQUAL "/usr/bin/xdg-open")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+endif()
+include(CPack)

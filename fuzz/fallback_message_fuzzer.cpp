@@ -1,0 +1,52 @@
+// The fallback path's JSON envelope: any text gives a call or an error, a call always names a
+// command and carries a payload the reply script can be built around.
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "src/access/dispatch_json.h"
+#include "src/access/fallback_message.h"
+#include "src/access/reply.h"
+
+using namespace playnook;
+using namespace playnook::access;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const Expected<IncomingCall> parsed = parse_fallback_message(text);
+  if (!parsed) {
+    FUZZ_CHECK(parsed.error().message.starts_with("IPC message dropped: "));
+    return 0;
+  }
+  const IncomingCall& call = *parsed;
+  FUZZ_CHECK(call.path == CallPath::fallback);
+  FUZZ_CHECK(!call.cmd.empty());
+  FUZZ_CHECK(call.headers.empty());
+  FUZZ_CHECK(call.options.is_null() || call.options.is_object());
+  if (call.payload_error) {
+    // An unreadable payload is answered later, so the call carries none.
+    FUZZ_CHECK(std::holds_alternative<nlohmann::json>(call.payload));
+    FUZZ_CHECK(std::get<nlohmann::json>(call.payload).is_null());
+    FUZZ_CHECK(!call.payload_error->empty());
+  }
+
+  // Whatever the envelope held, the reply scripts stay plain ASCII around the callback call.
+  const Reply echoes[] = {
+      std::holds_alternative<nlohmann::json>(call.payload) ? Reply::json(std::get<nlohmann::json>(call.payload))
+                                                           : Reply::bytes(std::get<std::vector<std::uint8_t>>(call.payload)),
+      Reply::error(call.cmd),
+      Reply::error(call.invoke_key),
+  };
+  for (const Reply& reply : echoes) {
+    const std::string script = fallback_reply_script(reply_callback_id(call, reply), reply);
+    FUZZ_CHECK(script.starts_with("window.__KESTREL_INTERNALS__.runCallback("));
+    FUZZ_CHECK(script.ends_with(")"));
+    for (const char c : script) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F);
+    // The argument is one JSON value: it parses back whole.
+    const auto comma = script.find(", ");
+    FUZZ_CHECK(comma != std::string::npos);
+    const std::string_view argument = std::string_view(script).substr(comma + 2, script.size() - comma - 3);
+    FUZZ_CHECK(parse_json_bounded(argument).ok());
+  }
+  return 0;
+}

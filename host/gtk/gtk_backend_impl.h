@@ -1,0 +1,102 @@
+// The GTK backend's internals, shared by its source files. Everything here runs on the main thread.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "host/backend.h"
+#include "host/backend_config.h"
+#include "host/gtk/gobject_ptr.h"
+#include "host/gtk/menu_bar.h"
+
+namespace playnook::host::gtk {
+
+class GtkBackend;
+
+// One web-view window. GTK owns the widgets; the record lives until the window is destroyed.
+struct WindowRecord {
+  GtkBackend* backend = nullptr;
+  std::string label;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  PageLoadHandler on_page_load;
+  // Set once the current load has committed a document; a load that fails before that reports nothing.
+  bool committed = false;
+  // The address of the document now shown, as of its commit (the engine's current address moves
+  // on as soon as a navigation starts).
+  std::string committed_uri;
+  int menu_bar_height = 0;
+  bool always_on_top = false;
+  // Last reported geometry and state, so that events fire on changes only.
+  int last_x = INT32_MIN, last_y = INT32_MIN, last_width = -1, last_height = -1, last_scale = 0;
+  // A file drag over the web view, claimed by the host.
+  bool drag_entered = false;
+  bool drag_dropping = false;
+  guint drag_leave_source = 0;
+};
+
+class GtkBackend final : public Backend {
+ public:
+  explicit GtkBackend(BackendConfig config);
+  ~GtkBackend() override;
+
+  void attach(HostState& state) override { host_ = &state; }
+  int run(std::function<void()> on_ready) override;
+  void quit() override;
+  void wake(std::function<void()> task) override;
+
+  Status create_window(const WindowSettings& settings) override;
+  Status show_window(std::string_view label) override;
+  Status focus_window(std::string_view label) override;
+  Status close_window(std::string_view label) override;
+  Status hide_window(std::string_view label) override;
+  Status start_dragging(std::string_view label) override;
+  Status toggle_maximize(std::string_view label) override;
+  Status evaluate_script(std::string_view label, const std::string& script) override;
+  std::optional<WindowState> window_state(std::string_view label) override;
+  std::vector<MonitorInfo> monitors() override;
+  std::optional<PhysicalPosition> cursor_position() override;
+
+  // Engine and window-system signals, translated into host calls.
+  void page_load(WindowRecord& record, PageLoadEvent event);
+  void window_destroyed(WindowRecord* record);
+  void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
+  HostState* host() const { return host_; }
+  WindowRecord* find(std::string_view label);
+  WindowRecord* find(WebKitWebView* view);
+
+  const BackendConfig& config() const { return config_; }
+  WebKitWebContext* web_context() const { return web_context_.get(); }
+
+ private:
+  MenuActions make_menu_actions();
+  void set_default_icon();
+  void create_web_context();
+
+  BackendConfig config_;
+  MenuActions menu_actions_;
+  HostState* host_ = nullptr;
+  GObjectPtr<WebKitWebContext> web_context_;
+  GObjectPtr<WebKitSettings> settings_;
+  std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
+  std::function<void()> on_ready_;
+  bool running_ = false;
+  bool quit_requested_ = false;
+};
+
+// ipc_transport.cpp: the `ipc` scheme (primary path) and the "ipc" script message handler (fallback).
+void register_ipc_scheme(GtkBackend& backend, WebKitWebContext* context);
+void connect_script_messages(GtkBackend& backend, WindowRecord& record, WebKitUserContentManager* manager);
+
+// window_events.cpp: window-system signals as host events, and file drags claimed by the host.
+void connect_window_events(WindowRecord& record);
+void connect_file_drops(WindowRecord& record);
+
+}  // namespace playnook::host::gtk

@@ -1,0 +1,89 @@
+// The two ways a page's host call reaches the host on WebKitGTK: a POST to the `ipc` scheme,
+// and the "ipc" script message handler when that fails. Both hand the call to the portable host.
+#include <libsoup/soup.h>
+
+#include <vector>
+
+#include "host/app_handle.h"
+#include "host/gtk/asset_scheme.h"
+#include "host/gtk/gtk_backend_impl.h"
+#include "host/host_calls.h"
+
+namespace playnook::host::gtk {
+
+namespace {
+access::Headers read_headers(SoupMessageHeaders* soup_headers) {
+  access::Headers headers;
+  if (soup_headers == nullptr) return headers;
+  SoupMessageHeadersIter iter;
+  soup_message_headers_iter_init(&iter, soup_headers);
+  const char* name = nullptr;
+  const char* value = nullptr;
+  while (soup_message_headers_iter_next(&iter, &name, &value)) headers.add(name, value);
+  return headers;
+}
+
+// The engine hands the body as a stream (none for GET or an empty POST); it is in memory already.
+std::vector<std::uint8_t> read_body(GInputStream* stream) {
+  std::vector<std::uint8_t> body;
+  if (stream == nullptr) return body;
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const gssize read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+    if (read <= 0) break;
+    body.insert(body.end(), chunk, chunk + read);
+  }
+  return body;
+}
+}  // namespace
+
+void register_ipc_scheme(GtkBackend& backend, WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(
+      context, "ipc",
+      [](WebKitURISchemeRequest* request, gpointer data) {
+        auto& self = *static_cast<GtkBackend*>(data);
+        WindowRecord* record = self.find(webkit_uri_scheme_request_get_web_view(request));
+        if (record == nullptr || self.host() == nullptr || self.host()->calls() == nullptr) {
+          finish_scheme_request(request, SchemeReply{404, "text/plain", {}, {}});
+          return;
+        }
+        const std::vector<std::uint8_t> body = read_body(webkit_uri_scheme_request_get_http_body(request));
+        IpcSchemeRequest call;
+        const gchar* method = webkit_uri_scheme_request_get_http_method(request);
+        call.method = method ? method : "GET";
+        const gchar* uri = webkit_uri_scheme_request_get_uri(request);
+        call.uri = uri ? uri : "";
+        call.headers = read_headers(webkit_uri_scheme_request_get_http_headers(request));
+        call.body = body;
+        call.window_label = record->label;
+        call.webview_address = record->committed_uri;
+        // The request stays alive until it is answered; a call with another key is never answered.
+        GObjectPtr<WebKitURISchemeRequest> held = ref(request);
+        auto shared = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(std::move(held));
+        self.host()->calls()->on_ipc_request(call, [shared](SchemeReply reply) {
+          finish_scheme_request(shared->get(), std::move(reply));
+        });
+      },
+      &backend, nullptr);
+  // Pages of any origin, https ones included, may post to the scheme and read its replies.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "ipc");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "ipc");
+}
+
+void connect_script_messages(GtkBackend& backend, WindowRecord& record, WebKitUserContentManager* manager) {
+  // Registered in the page's main world: the host's transport script captures it at document start.
+  webkit_user_content_manager_register_script_message_handler(manager, "ipc");
+  (void)backend;
+  g_signal_connect(manager, "script-message-received::ipc",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer data) {
+                     auto* rec = static_cast<WindowRecord*>(data);
+                     HostState* host = rec->backend->host();
+                     if (host == nullptr || host->calls() == nullptr || !jsc_value_is_string(value)) return;
+                     GCharPtr text(jsc_value_to_string(value));
+                     host->calls()->on_script_message(text.get(), rec->label, rec->committed_uri);
+                   }),
+                   &record);
+}
+
+}  // namespace playnook::host::gtk

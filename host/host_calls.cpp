@@ -1,0 +1,73 @@
+#include "host/host_calls.h"
+
+#include <variant>
+
+#include "host/app_handle.h"
+#include "src/access/fallback_message.h"
+#include "src/access/reply.h"
+
+namespace playnook::host {
+
+namespace {
+SchemeReply to_scheme_reply(access::HttpResponse response) {
+  SchemeReply reply;
+  reply.status = response.status;
+  for (auto& [name, value] : response.headers) {
+    if (name == "Content-Type")
+      reply.content_type = std::move(value);
+    else
+      reply.headers.emplace_back(std::move(name), std::move(value));
+  }
+  reply.body = std::move(response.body);
+  return reply;
+}
+}  // namespace
+
+HostCalls::HostCalls(std::string invoke_key, const access::AccessTable& table, access::CommandRegistry registry,
+                     std::weak_ptr<HostState> state)
+    : state_(std::move(state)), dispatcher_(std::move(invoke_key), table, std::move(registry), pool_) {}
+
+void HostCalls::on_ipc_request(const IpcSchemeRequest& request, std::function<void(SchemeReply)> finish) {
+  access::IpcRequest parsed = access::parse_ipc_request(request.method, request.uri, request.headers, request.body);
+  if (const auto* preflight = std::get_if<access::Preflight>(&parsed)) {
+    finish(to_scheme_reply(access::http_response(*preflight)));
+    return;
+  }
+  if (const auto* error = std::get_if<access::TransportError>(&parsed)) {
+    const auto origin = request.headers.get("Origin");
+    finish(to_scheme_reply(access::http_response(*error, origin)));
+    return;
+  }
+  auto& call = std::get<access::IncomingCall>(parsed);
+  const access::CallSource source{request.window_label, request.window_label, request.webview_address};
+  std::string origin = call.origin;
+  dispatcher_.dispatch(std::move(call), source,
+                       [state = state_, finish = std::move(finish), origin = std::move(origin)](access::Reply reply) {
+                         auto host = state.lock();
+                         if (!host) return;
+                         // Asynchronous commands reply from a pool thread; the engine is answered on the main thread.
+                         host->post([finish, response = to_scheme_reply(access::http_response(reply, origin))]() mutable {
+                           finish(std::move(response));
+                         });
+                       });
+}
+
+void HostCalls::on_script_message(std::string_view text, const std::string& window_label,
+                                  const std::string& webview_address) {
+  auto call = access::parse_fallback_message(text);
+  if (!call) return;  // nothing to answer: without readable callback identifiers there is no one to reply to
+  const access::CallSource source{window_label, window_label, webview_address};
+  const std::uint32_t callback = call->callback;
+  const std::uint32_t error = call->error;
+  dispatcher_.dispatch(std::move(call.value()), source,
+                       [state = state_, window_label, callback, error](access::Reply reply) {
+                         auto host = state.lock();
+                         if (!host) return;
+                         std::string script = access::fallback_reply_script(reply.ok ? callback : error, reply);
+                         host->post([host, window_label, script = std::move(script)] {
+                           if (host->has_window(window_label)) (void)host->backend().evaluate_script(window_label, script);
+                         });
+                       });
+}
+
+}  // namespace playnook::host

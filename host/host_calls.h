@@ -1,0 +1,50 @@
+// Carries host calls from the backend's two transport entry points to the dispatcher and the
+// replies back. Entry points run on the main thread; replies are handed back there too.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/backend_config.h"
+#include "src/access/access_table.h"
+#include "src/access/command_registry.h"
+#include "src/access/dispatcher.h"
+#include "src/access/ipc_request.h"
+#include "src/access/worker_pool.h"
+
+namespace playnook::host {
+
+class HostState;
+
+// One request of the `ipc` scheme as the engine gave it.
+struct IpcSchemeRequest {
+  std::string method;
+  std::string uri;
+  access::Headers headers;
+  std::span<const std::uint8_t> body;
+  std::string window_label;
+  std::string webview_address;  // the web view's committed address
+};
+
+class HostCalls {
+ public:
+  HostCalls(std::string invoke_key, const access::AccessTable& table, access::CommandRegistry registry,
+            std::weak_ptr<HostState> state);
+
+  // Primary path. `finish` answers the request and must be called on the main thread: the
+  // host calls it there, at most once (never for a call with another invoke key).
+  void on_ipc_request(const IpcSchemeRequest& request, std::function<void(SchemeReply)> finish);
+  // Fallback path: a script message from the web view of `window_label`; replies are evaluated
+  // in that web view.
+  void on_script_message(std::string_view text, const std::string& window_label, const std::string& webview_address);
+
+ private:
+  std::weak_ptr<HostState> state_;
+  access::WorkerPool pool_;
+  access::Dispatcher dispatcher_;
+};
+
+}  // namespace playnook::host

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""The splash window: a fixed 420x420 frameless window above the others, centred on the
+screen, showing the compiled-in splash page until the reveal closes it."""
+
+import unittest
+
+from harness import BACKGROUND, MAIN_TITLE, SPLASH_TITLE, E2ETestCase, Image
+
+SIZE = (420, 420)
+ACCENT_LIGHT = (0xE8, 0x79, 0xF9)  # the wordmark's dot and the spinner's arc
+
+
+def bright(image: Image, threshold: int = 200) -> list[tuple[int, int]]:
+    """Positions of near-white pixels: the wordmark's text."""
+    return [(i % image.width, i // image.width) for i, (r, g, b) in enumerate(image.pixels())
+            if r >= threshold and g >= threshold and b >= threshold]
+
+
+class SplashWindowTest(E2ETestCase):
+    WINDOW_MANAGER = True  # the above state is only set on a managed screen
+
+    def test_window_settings_page_and_reveal(self) -> None:
+        self.site.control(arcade_delay_ms=3000)
+        client = self.launch_client()
+        splash = self.x.wait_window(SPLASH_TITLE, viewable=True, timeout=15, client=client)
+        self.assertEqual(splash.pid(), client.pid)
+        self.assertEqual(splash.name(), "Playnook")
+
+        geometry = splash.geometry()
+        self.assertEqual((geometry.width, geometry.height), SIZE)
+        screen_w, screen_h = self.x.screen_size
+        self.assertEqual((geometry.x, geometry.y), ((screen_w - 420) // 2, (screen_h - 420) // 2),
+                         "centred on the screen")
+        hints = splash.normal_hints()
+        self.assertEqual(hints["min"], SIZE, "not resizable: minimum is the size")
+        self.assertEqual(hints["max"], SIZE, "not resizable: maximum is the size")
+        self.assertFalse(splash.decorated(), f"no decorations, _MOTIF_WM_HINTS {splash.motif_hints()}")
+        self.wait_for(lambda: "_NET_WM_STATE_ABOVE" in splash.net_wm_state(), 5,
+                      message=f"_NET_WM_STATE_ABOVE on the splash (has {splash.net_wm_state()})")
+        self.assertEqual(self.x.find(MAIN_TITLE, viewable=True), [])
+
+        # The page: dark background with the glow, the logo card, the white wordmark, and no
+        # white anywhere else (no white flash before the first paint, no engine error page).
+        shot = splash.wait_image(lambda image: len(bright(image)) > 50,
+                                 message="the splash page to paint its wordmark")
+        shot.save_png(self.artifacts / "splash.png")
+        self.assertEqual(shot.pixel(2, 2), BACKGROUND, "corner shows the page background")
+        self.assertEqual(shot.pixel(417, 417), BACKGROUND)
+        text = bright(shot)
+        xs, ys = [p[0] for p in text], [p[1] for p in text]
+        self.assertGreater(min(ys), 230, f"white only in the wordmark, found some at y={min(ys)}")
+        self.assertLess(max(ys), 300, f"white only in the wordmark, found some at y={max(ys)}")
+        self.assertTrue(120 < min(xs) and max(xs) < 300, "the wordmark is centred")
+        self.assertGreater(shot.count_near(ACCENT_LIGHT, 24), 20, "the light accent (dot, spinner)")
+        card = shot.crop(150, 80, 120, 120)  # inside the 132-pixel card above the wordmark
+        self.assertNotEqual(card.dominant(), BACKGROUND, "the logo card covers the centre-top")
+
+        self.x.wait_window(MAIN_TITLE, viewable=True, timeout=15, client=client)
+        self.x.wait_no_window(SPLASH_TITLE, timeout=5)
+
+
+if __name__ == "__main__":
+    unittest.main()

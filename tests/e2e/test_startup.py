@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Start-up, reveal and end of a run: the hidden main window shown once its page has
+loaded (or by the 12-second fallback when the site does not answer), the window's size
+and limits, how the run ends, and a process started with odd standard streams or
+arguments."""
+
+import contextlib
+import os
+import socket
+import time
+import unittest
+from typing import Iterator
+
+from harness import (BACKGROUND, MAIN_TITLE, SPLASH_TITLE, Client, E2ETestCase, Window,
+                     site_port_from_env, timeout_scale, wait_for)
+
+WEB_VIEW = (1280, 800)
+MIN_WEB_VIEW = (360, 600)
+FALLBACK_DELAY = 12.0  # seconds from set-up to the reveal when no load ever finishes
+
+
+def menu_bar_height(main: Window) -> int:
+    """The GTK menu bar sits above the 1280x800 web view inside the same X window."""
+    geometry = main.geometry()
+    bar = geometry.height - WEB_VIEW[1]
+    if not 0 < bar < 100:
+        raise AssertionError(f"main window {geometry} does not look like a menu bar over 1280x800")
+    return bar
+
+
+def web_view_shot(main: Window):
+    """Screenshot of the web view only (the bottom 800 rows), without the menu bar."""
+    image = main.screenshot()
+    bar = image.height - WEB_VIEW[1]
+    return image.crop(0, bar, image.width, WEB_VIEW[1])
+
+
+def wait_revealed(test: E2ETestCase, client: Client, timeout: float) -> tuple[Window, float]:
+    """The main window once it is mapped, and the seconds since the client started."""
+    main = test.x.wait_window(MAIN_TITLE, viewable=True, timeout=timeout, client=client)
+    return main, time.monotonic() - client.started
+
+
+class RevealTest(E2ETestCase):
+    def test_main_window_stays_hidden_until_its_page_has_loaded(self) -> None:
+        # The document arrives at once but an image holds back the load for 3 s: the page's
+        # scripts run in the hidden window while the splash is on screen.
+        self.site.control(arcade_slow_image_ms=3000)
+        client = self.launch_client()
+        self.x.wait_window(SPLASH_TITLE, viewable=True, timeout=15, client=client)
+        ready = self.site.wait_page("/arcade", event="page-ready", timeout=15)
+        self.assertTrue(ready["data"]["snapshot"]["bridge"], "the bridge ran in the hidden window")
+        self.assertEqual(ready["data"]["snapshot"]["readyState"], "interactive")
+        hidden_until = time.monotonic() + 2.0
+        while time.monotonic() < hidden_until:
+            self.assertEqual(self.x.find(MAIN_TITLE, viewable=True), [],
+                             "main window on screen before its page finished loading")
+            self.assertTrue(self.x.find(SPLASH_TITLE, viewable=True), "splash gone before the reveal")
+            time.sleep(0.1)
+
+        main, elapsed = wait_revealed(self, client, timeout=10)
+        self.assertLess(elapsed, FALLBACK_DELAY - 2, "revealed by the load, not by the fallback")
+        self.site.wait_page("/arcade", event="page-load", timeout=5)
+        self.x.wait_no_window(SPLASH_TITLE, timeout=5)
+        self.assertEqual(main.name(), "Playnook Arcade")
+        self.assertEqual(main.pid(), client.pid)
+
+        viewport = self.site.snapshot()["viewport"]
+        self.assertEqual((viewport["w"], viewport["h"]), WEB_VIEW, "web view inner size")
+        bar = menu_bar_height(main)
+        self.assertEqual(main.geometry().width, WEB_VIEW[0])
+        hints = main.normal_hints()
+        self.assertEqual(hints["min"], (MIN_WEB_VIEW[0], MIN_WEB_VIEW[1] + bar),
+                         f"minimum size: 360x600 for the web view plus the {bar}-pixel menu bar")
+        self.assertIsNone(hints["max"], "no upper size limit")
+        shot = main.wait_image(lambda image: image.fraction_near(BACKGROUND, 2) > 0.3,
+                               message="the lobby to paint")
+        shot.save_png(self.artifacts / "lobby.png")
+
+    def test_error_status_from_the_site_still_reveals_promptly(self) -> None:
+        self.site.control(arcade_status=500)
+        client = self.launch_client()
+        main, elapsed = wait_revealed(self, client, timeout=15)
+        self.assertLess(elapsed, FALLBACK_DELAY - 2, "an error page's load counts for the reveal")
+        page = self.site.wait_page("/arcade")
+        self.assertEqual(page["data"]["snapshot"]["path"], "/arcade")
+        self.x.wait_no_window(SPLASH_TITLE, timeout=5)
+        self.assertTrue(main.viewable())
+
+    def test_closing_the_splash_early_keeps_the_run_and_closing_main_ends_it(self) -> None:
+        self.site.control(arcade_delay_ms=4000)
+        client = self.launch_client()
+        splash = self.x.wait_window(SPLASH_TITLE, viewable=True, timeout=15, client=client)
+        splash.close()
+        self.x.wait_no_window(SPLASH_TITLE, timeout=5)
+        time.sleep(0.5)
+        client.check_running()
+        self.assertEqual(self.x.find(MAIN_TITLE, viewable=True), [])
+
+        main, _ = wait_revealed(self, client, timeout=15)
+        self.site.wait_page("/arcade")
+        main.close()
+        self.assertEqual(client.wait(15), 0, client.stderr())
+
+    def test_runs_with_standard_streams_closed(self) -> None:
+        client = self.launch_client(close_std=(0, 1, 2))
+        wait_revealed(self, client, timeout=15)
+        self.site.wait_page("/arcade")
+        for fd in (0, 1, 2):
+            self.assertEqual(os.readlink(f"/proc/{client.pid}/fd/{fd}"), "/dev/null",
+                             f"descriptor {fd} should be the null device")
+        client.check_running()
+
+    def test_command_line_arguments_are_ignored(self) -> None:
+        # A toolkit that read these would open another display, print help and exit, or stop.
+        client = self.launch_client(args=["--display=:999", "--foo", "--help", "--g-fatal-warnings"])
+        main, _ = wait_revealed(self, client, timeout=15)
+        self.site.wait_page("/arcade")
+        self.assertEqual(client.stdout(), "", "nothing printed for the arguments")
+        main.close()
+        self.assertEqual(client.wait(15), 0, client.stderr())
+
+    def test_cookies_and_storage_of_one_run_reach_the_next(self) -> None:
+        home = self.new_home()
+        self.site.control(arcade_redirect="/set-cookie?name=playnook_persist&value=run1keep")
+        first = self.launch_client(home=home, name="first")
+        self.site.wait_report("set-cookie", timeout=20)
+        main, _ = wait_revealed(self, first, timeout=15)
+        main.close()
+        self.assertEqual(first.wait(15), 0, first.stderr())
+
+        self.site.reset()
+        second = self.launch_client(home=home, name="second")
+        page = self.site.wait_page("/arcade", timeout=20)
+        request = self.site.requests("/arcade")[0]
+        self.assertIn("playnook_persist=run1keep", request["cookie"] or "",
+                      "the first run's cookie was sent with the second run's first request")
+        self.assertEqual(self.site.run_js("return localStorage.getItem('playnook_persist')", page),
+                         "run1keep")
+        second.check_running()
+
+    def test_stderr_pipe_without_reader_does_not_end_the_run(self) -> None:
+        client = self.launch_client(stderr_pipe=True)
+        main, _ = wait_revealed(self, client, timeout=15)
+        page = self.site.wait_page("/arcade")
+        # A message with a wrong invoke key makes the host write one line to stderr.
+        bad_call = ("window.ipc.postMessage(JSON.stringify({cmd: 'plugin:shell|open', callback: 1, "
+                    "error: 2, payload: {path: 'https://example.org'}, options: {}, "
+                    "__KESTREL_INVOKE_KEY__: 'not-the-key-of-this-run'})); return true")
+        self.site.run_js(bad_call, page)
+        line = self.read_line_containing(client, "__KESTREL_INVOKE_KEY__ expected")
+        self.assertIn("not-the-key-of-this-run", line)
+
+        client.close_stderr_reader()
+        for _ in range(5):
+            self.site.run_js(bad_call, page)
+        time.sleep(1.0)
+        client.check_running()
+        self.assertEqual(self.site.run_js("return 6 * 7", page), 42, "the page still answers")
+        main.close()
+        self.assertEqual(client.wait(15), 0, "ended normally, not by SIGPIPE")
+
+    def read_line_containing(self, client: Client, text: str) -> str:
+        deadline = time.monotonic() + 10 * timeout_scale()
+        seen = []
+        while time.monotonic() < deadline:
+            line = client.read_stderr_line(timeout=max(deadline - time.monotonic(), 0.1))
+            if text in line:
+                return line
+            seen.append(line)
+        raise AssertionError(f"no stderr line with {text!r}; saw {seen}")
+
+
+@contextlib.contextmanager
+def refused_port(port: int) -> Iterator[None]:
+    """Holds the site's port bound but not listening: connections to it are refused, and no
+    other server can take it meanwhile."""
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    try:
+        try:
+            sock.bind(("127.0.0.1", port))
+        except OSError as error:
+            raise AssertionError(f"port {port} is in use; the unreachable-site test needs it free") from error
+        yield
+    finally:
+        sock.close()
+
+
+class UnreachableSiteTest(E2ETestCase):
+    SITE = False
+
+    def test_fallback_reveals_the_empty_window_after_twelve_seconds(self) -> None:
+        with refused_port(site_port_from_env()):
+            client = self.launch_client()
+            self.x.wait_window(SPLASH_TITLE, viewable=True, timeout=15, client=client)
+            # Nothing reveals before the fallback: not mapped at 10 s after the start.
+            while time.monotonic() - client.started < 10.0:
+                self.assertEqual(self.x.find(MAIN_TITLE, viewable=True), [],
+                                 f"main window shown {time.monotonic() - client.started:.1f}s after start")
+                time.sleep(0.2)
+            main, elapsed = wait_revealed(self, client, timeout=8)
+            self.assertGreaterEqual(elapsed, FALLBACK_DELAY - 0.5)
+            self.x.wait_no_window(SPLASH_TITLE, timeout=5)
+            # Give an engine error page (if one were loaded) the time to paint.
+            time.sleep(1.0)
+            shot = web_view_shot(main)
+            shot.save_png(self.artifacts / "unreachable.png")
+            self.assertEqual(shot.dominant(), BACKGROUND, "the empty web view shows the background colour")
+            self.assertGreater(shot.fraction_near(BACKGROUND, 2), 0.99, "no error page drawn")
+            self.assertEqual(shot.white_pixels(), 0)
+            client.check_running()
+
+
+if __name__ == "__main__":
+    unittest.main()

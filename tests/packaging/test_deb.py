@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""The Debian package: built with CPack from the build tree, unpacked into a scratch root (the
+system is left alone), its metadata and files checked, and the unpacked client started under
+Xvfb against the stand-in site."""
+
+from __future__ import annotations
+
+import os
+import re
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from packaging_common import (env_path, png_size, program_manifest, read_desktop_entry, source_dir,
+                              validate_linux_metadata)
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+from harness import BACKGROUND, MAIN_TITLE, SPLASH_TITLE, E2ETestCase, site_port_from_env  # noqa: E402
+
+deb: Path
+root: Path  # the unpacked package
+
+
+def setUpModule() -> None:
+    global deb, root
+    scratch = tempfile.TemporaryDirectory(prefix="playnook-deb-")
+    unittest.addModuleCleanup(scratch.cleanup)
+    out = Path(scratch.name) / "out"
+    started = time.monotonic()
+    done = subprocess.run([str(env_path("PLAYNOOK_CPACK")), "--config", str(env_path("PLAYNOOK_CPACK_CONFIG")),
+                           "-G", "DEB", "-B", str(out)], capture_output=True, text=True, timeout=300)
+    if done.returncode != 0:
+        raise AssertionError(f"cpack failed:\n{done.stdout}{done.stderr}")
+    debs = sorted(out.glob("*.deb"))
+    if len(debs) != 1:
+        raise AssertionError(f"expected one .deb in {out}, found {debs}")
+    deb = debs[0]
+    root = Path(scratch.name) / "root"
+    subprocess.run(["dpkg-deb", "-x", str(deb), str(root)], check=True, timeout=60)
+    print(f"\n{deb.name}: {deb.stat().st_size} bytes, built in {time.monotonic() - started:.1f}s",
+          file=sys.stderr)
+    os.environ["PLAYNOOK_CLIENT"] = str(root / "usr" / "bin" / "playnook-desktop")
+
+
+def control(field: str) -> str:
+    return subprocess.run(["dpkg-deb", "-f", str(deb), field], capture_output=True, text=True, check=True,
+                          timeout=30).stdout.strip()
+
+
+def depends_names(depends: str) -> set[str]:
+    """Package names in a Depends field, alternatives included, without versions."""
+    return {re.sub(r"[\s(].*", "", alt.strip()) for item in depends.split(",") for alt in item.split("|")}
+
+
+class DebPackageTest(unittest.TestCase):
+    def test_control_fields(self) -> None:
+        m = program_manifest()
+        arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
+                              check=True).stdout.strip()
+        self.assertEqual(deb.name, f"{m['package']['package_name']}_{m['version']}_{arch}.deb")
+        self.assertEqual(control("Package"), m["package"]["package_name"])
+        self.assertEqual(control("Version"), m["version"])
+        self.assertEqual(control("Architecture"), arch)
+        self.assertEqual(control("Section"), "games")
+        self.assertTrue(control("Description").startswith(m["package"]["description"]))
+
+    def test_dependencies_cover_every_library_the_program_links(self) -> None:
+        depends = control("Depends")
+        names = depends_names(depends)
+        # Computed by dpkg-shlibdeps: versioned, from the libraries' symbol files.
+        self.assertRegex(depends, r"libwebkit2gtk-4\.1-0 \(>= [^)]+\)")
+        self.assertRegex(depends, r"libgtk-3-0 \(>= [^)]+\)")
+        dynamic = subprocess.run(["readelf", "-d", os.environ["PLAYNOOK_CLIENT"]], capture_output=True,
+                                 text=True, check=True).stdout
+        needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
+        self.assertIn("libwebkit2gtk-4.1.so.0", needed)
+        for soname in needed:
+            owners = subprocess.run(["dpkg", "-S", f"*/{soname}"], capture_output=True, text=True).stdout
+            packages = {line.split(":")[0] for line in owners.splitlines() if line}
+            with self.subTest(library=soname):
+                self.assertTrue(packages & names, f"{soname} comes from {packages}; Depends: {depends}")
+
+    def test_installed_files(self) -> None:
+        m = program_manifest()
+        ident = m["identifier"]
+        files = sorted(str(p.relative_to(root)) for p in root.rglob("*") if not p.is_dir())
+        hicolor = {"32x32": "icons/32x32.png", "128x128": "icons/128x128.png", "256x256": "icons/128x128@2x.png"}
+        self.assertEqual(files, sorted([
+            "usr/bin/playnook-desktop",
+            f"usr/share/applications/{ident}.desktop",
+            f"usr/share/metainfo/{ident}.metainfo.xml",
+            *(f"usr/share/icons/hicolor/{size}/apps/{ident}.png" for size in hicolor),
+        ]))
+        program = root / "usr" / "bin" / "playnook-desktop"
+        self.assertEqual(stat.S_IMODE(program.stat().st_mode), 0o755)
+        sections = subprocess.run(["readelf", "-S", str(program)], capture_output=True, text=True,
+                                  check=True).stdout
+        self.assertNotIn(".debug_info", sections, "the packaged program is stripped")
+
+        # Every PNG of the program's icon list, at the size it really is.
+        self.assertEqual(sorted(hicolor.values()), sorted(i for i in m["icons"] if i.endswith(".png")))
+        for size, source in hicolor.items():
+            installed = root / f"usr/share/icons/hicolor/{size}/apps/{ident}.png"
+            with self.subTest(size=size):
+                self.assertEqual(installed.read_bytes(), (source_dir() / source).read_bytes())
+                width, height = png_size(installed)
+                self.assertEqual(f"{width}x{height}", size)
+
+        desktop = root / f"usr/share/applications/{ident}.desktop"
+        validate_linux_metadata(self, desktop, root / f"usr/share/metainfo/{ident}.metainfo.xml")
+        entry = read_desktop_entry(desktop)
+        self.assertTrue((root / "usr/bin" / entry["Exec"]).is_file(), "Exec names the installed program")
+        self.assertEqual(entry["Icon"], ident)
+
+
+@unittest.skipUnless(site_port_from_env(), "the build's site address is not the loopback stand-in")
+class InstalledClientTest(E2ETestCase):
+    def test_unpacked_client_shows_splash_then_main_window(self) -> None:
+        self.site.control(arcade_delay_ms=1500)  # keeps the splash up long enough to see it
+        client = self.launch_client()
+        self.assertEqual(Path(client.binary), root / "usr/bin/playnook-desktop")
+
+        splash = self.x.wait_window(SPLASH_TITLE, viewable=True, timeout=20, client=client)
+        self.assertEqual(splash.pid(), client.pid)
+        shot = splash.wait_image(lambda image: image.fraction_near(BACKGROUND, 2) > 0.3,
+                                 message="the splash to paint its background colour")
+        shot.save_png(self.artifacts / "splash.png")
+
+        main = self.x.wait_window(MAIN_TITLE, viewable=True, timeout=25, client=client)
+        self.x.wait_no_window(SPLASH_TITLE)
+        self.assertTrue(self.site.wait_page("/arcade")["data"]["snapshot"]["bridge"])
+        self.snap("main", main)
+
+        main.close()
+        self.assertEqual(client.wait(15), 0, client.stderr())
+
+
+if __name__ == "__main__":
+    unittest.main()
