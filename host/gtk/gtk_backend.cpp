@@ -55,6 +55,12 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 // Handled, so the engine shows no error page of its own: the view keeps its background colour.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) { return TRUE; }
 
+// A crashed or killed page process would leave the window blank: load the page again instead.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  webkit_web_view_reload(view);
+}
+
 // No page ever gets a new window: window.open returns null.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
@@ -371,6 +377,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
                      rec->backend->window_destroyed(rec);
