@@ -8,7 +8,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libpcre2-dev liburiparser-dev libpng-dev
   nlohmann-json3-dev libgtest-dev
   # tests: display server, window tools, the stand-in site, page-script tests
-  xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib nodejs npm
+  xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib
   # packaging: Debian package dependencies, desktop entry and AppStream checks
   dpkg-dev file desktop-file-utils appstream
   # fonts, so pages render text
@@ -19,6 +19,10 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+# Node.js for the page-script tests: some machines carry a Node.js package that bundles npm and
+# conflicts with Debian's npm, so npm is asked for only where no npm command exists.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if ((${#missing[@]} == 0)); then
   exit 0
 fi

@@ -22,7 +22,8 @@ class SmokeTest(E2ETestCase):
         shot = splash.wait_image(lambda image: image.fraction_near(BACKGROUND, 2) > 0.3,
                                  message="the splash to paint its background colour")
         shot.save_png(self.artifacts / "splash.png")
-        self.assertEqual(shot.white_pixels(), 0, "the splash never shows white")
+        # A white flash would fill the window; the painted page's white is only its wordmark.
+        self.assertLess(shot.white_pixels(), 0.01 * shot.width * shot.height, "the splash never shows white")
 
         main = self.x.wait_window(MAIN_TITLE, viewable=True, timeout=20, client=client)
         self.x.wait_no_window(SPLASH_TITLE)

@@ -8,6 +8,13 @@ from harness import BACKGROUND, MAIN_TITLE, SPLASH_TITLE, E2ETestCase, Image
 
 SIZE = (420, 420)
 ACCENT_LIGHT = (0xE8, 0x79, 0xF9)  # the wordmark's dot and the spinner's arc
+# Where the centred column puts the floating logo card and the wordmark: x0, y0, x1, y1.
+CARD_BOX = (140, 70, 280, 224)
+WORDMARK_BOX = (120, 226, 300, 272)
+
+
+def inside(box: tuple[int, int, int, int], point: tuple[int, int]) -> bool:
+    return box[0] <= point[0] < box[2] and box[1] <= point[1] < box[3]
 
 
 def bright(image: Image, threshold: int = 200) -> list[tuple[int, int]]:
@@ -23,6 +30,9 @@ class SplashWindowTest(E2ETestCase):
         self.site.control(arcade_delay_ms=3000)
         client = self.launch_client()
         splash = self.x.wait_window(SPLASH_TITLE, viewable=True, timeout=15, client=client)
+        first = splash.screenshot()
+        first.save_png(self.artifacts / "splash-first.png")
+        self.assertLess(first.white_pixels(), 0.01 * first.width * first.height, "no white flash at first")
         self.assertEqual(splash.pid(), client.pid)
         self.assertEqual(splash.name(), "Playnook")
 
@@ -47,10 +57,9 @@ class SplashWindowTest(E2ETestCase):
         self.assertEqual(shot.pixel(2, 2), BACKGROUND, "corner shows the page background")
         self.assertEqual(shot.pixel(417, 417), BACKGROUND)
         text = bright(shot)
-        xs, ys = [p[0] for p in text], [p[1] for p in text]
-        self.assertGreater(min(ys), 230, f"white only in the wordmark, found some at y={min(ys)}")
-        self.assertLess(max(ys), 300, f"white only in the wordmark, found some at y={max(ys)}")
-        self.assertTrue(120 < min(xs) and max(xs) < 300, "the wordmark is centred")
+        stray = [p for p in text if not inside(CARD_BOX, p) and not inside(WORDMARK_BOX, p)]
+        self.assertEqual(stray, [], "white only in the logo and the wordmark")
+        self.assertGreater(sum(1 for p in text if inside(WORDMARK_BOX, p)), 50, "the white wordmark")
         self.assertGreater(shot.count_near(ACCENT_LIGHT, 24), 20, "the light accent (dot, spinner)")
         card = shot.crop(150, 80, 120, 120)  # inside the 132-pixel card above the wordmark
         self.assertNotEqual(card.dominant(), BACKGROUND, "the logo card covers the centre-top")

@@ -21,6 +21,9 @@ from packaging_common import (env_path, png_size, program_manifest, read_desktop
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from harness import BACKGROUND, MAIN_TITLE, SPLASH_TITLE, E2ETestCase, site_port_from_env  # noqa: E402
 
+SPLASH_ACCENT = (0xE8, 0x79, 0xF9)  # the splash page's accent (wordmark dot, spinner)
+LOBBY_BUTTON = (0x58, 0x65, 0xF2)   # the stand-in lobby's sign-in button
+
 deb: Path
 root: Path  # the unpacked package
 
@@ -120,20 +123,31 @@ class DebPackageTest(unittest.TestCase):
 @unittest.skipUnless(site_port_from_env(), "the build's site address is not the loopback stand-in")
 class InstalledClientTest(E2ETestCase):
     def test_unpacked_client_shows_splash_then_main_window(self) -> None:
-        self.site.control(arcade_delay_ms=1500)  # keeps the splash up long enough to see it
+        self.site.control(arcade_delay_ms=3000)  # keeps the splash up long enough to see it
         client = self.launch_client()
         self.assertEqual(Path(client.binary), root / "usr/bin/playnook-desktop")
 
+        # The splash with its page painted: the background and the page's accent colour.
         splash = self.x.wait_window(SPLASH_TITLE, viewable=True, timeout=20, client=client)
         self.assertEqual(splash.pid(), client.pid)
-        shot = splash.wait_image(lambda image: image.fraction_near(BACKGROUND, 2) > 0.3,
-                                 message="the splash to paint its background colour")
+        shot = splash.wait_image(lambda image: image.fraction_near(BACKGROUND, 2) > 0.3
+                                 and image.count_near(SPLASH_ACCENT, 60) > 20, timeout=10,
+                                 message="the splash page to paint")
         shot.save_png(self.artifacts / "splash.png")
 
+        # Then the main window on the site's lobby, painted (its sign-in button).
         main = self.x.wait_window(MAIN_TITLE, viewable=True, timeout=25, client=client)
         self.x.wait_no_window(SPLASH_TITLE)
         self.assertTrue(self.site.wait_page("/arcade")["data"]["snapshot"]["bridge"])
-        self.snap("main", main)
+        shot = main.wait_image(lambda image: image.count_near(LOBBY_BUTTON, 10) > 500, timeout=10,
+                               message="the lobby to paint")
+        shot.save_png(self.artifacts / "main.png")
+
+        # The desktop entry names the window class the running program has, so desktops match
+        # its windows to the entry.
+        entry = read_desktop_entry(root / f"usr/share/applications/{program_manifest()['identifier']}.desktop")
+        instance = main.prop("WM_CLASS").split(b"\0")[0].decode()
+        self.assertEqual(entry["StartupWMClass"], instance)
 
         main.close()
         self.assertEqual(client.wait(15), 0, client.stderr())
