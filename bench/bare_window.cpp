@@ -45,10 +45,10 @@ void answer_scheme(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
-// The page sends "ID|anything"; the reply names ID.
-void answer_message(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+// The page sends "ID|anything"; the reply names ID. (The 4.1 API hands a WebKitJavascriptResult.)
+void answer_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* view = static_cast<WebKitWebView*>(data);
-  gchar* text = jsc_value_to_string(value);
+  gchar* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
   const std::string_view message(text);
   const std::string id(message.substr(0, message.find('|')));
   g_free(text);

@@ -230,7 +230,7 @@ TRANSPORT_PAGE = """<!doctype html>
                   p99_us: 1000 * percentile(sorted, 0.99), min_us: 1000 * sorted[0],
                   max_us: 1000 * sorted[sorted.length - 1], in_flight: PARAMS.inFlight,
                   total: PARAMS.total, calls_per_s: PARAMS.total / seconds,
-                  timer_resolution_us: 1000 * %(resolution_probe)s,
+                  timer_resolution_us: 1000 * %(resolution_probe)s, isolated: !!window.crossOriginIsolated,
                   elapsed_s: (performance.now() - started) / 1000});
   }
   addEventListener("load", () => {
@@ -244,6 +244,11 @@ TRANSPORT_PAGE = """<!doctype html>
 RESOLUTION_PROBE = ("(function(){let a=performance.now(),b=a;while(b===a)b=performance.now();"
                     "let m=b-a;for(let i=0;i<20;i++){a=performance.now();b=a;while(b===a)b=performance.now();"
                     "m=Math.min(m,b-a);}return m;})()")
+
+
+# Cross-origin isolation: the engine then gives performance.now() a fine resolution instead of
+# whole milliseconds, so single round trips can be timed in the page.
+ISOLATED = {"Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp"}
 
 
 class PageServer:
@@ -285,11 +290,14 @@ class PageServer:
                     if mode == "load":
                         self._send(200, server._arcade, "text/html; charset=utf-8")
                     else:
-                        extra = {"Content-Security-Policy": "connect-src 'self'"} if mode == "transport-blocked" else {}
+                        extra = dict(ISOLATED)
+                        if mode == "transport-blocked":
+                            extra["Content-Security-Policy"] = "connect-src 'self'"
                         self._send(200, server.transport_page("invoke", mode), "text/html; charset=utf-8", extra)
                 elif path == "/transport":
                     raw = "message" if "path=message" in query else "fetch"
-                    self._send(200, server.transport_page(raw, "bare-" + raw), "text/html; charset=utf-8")
+                    self._send(200, server.transport_page(raw, "bare-" + raw), "text/html; charset=utf-8",
+                               ISOLATED)
                 elif path in server._static:
                     body, ctype = server._static[path]
                     self._send(200, body, ctype)

@@ -391,7 +391,11 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
                    raw);
 
   windows_.emplace(settings.label, std::move(record));
-  if (host_) host_->window_created(settings.label);
+  if (host_) {
+    host_->window_created(settings.label);
+    host_->events().emit("kestrel://window-created", {{"label", settings.label}});
+    host_->events().emit("kestrel://webview-created", {{"label", settings.label}});
+  }
 
   gtk_widget_show(view);
   if (const auto* page = std::get_if<AppPage>(&settings.content)) {

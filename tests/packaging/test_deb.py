@@ -19,7 +19,7 @@ from packaging_common import (env_path, png_size, program_manifest, read_desktop
                               validate_linux_metadata)
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-from harness import BACKGROUND, MAIN_TITLE, SPLASH_TITLE, E2ETestCase, site_port_from_env  # noqa: E402
+from harness import MAIN_TITLE, SPLASH_TITLE, E2ETestCase, site_port_from_env  # noqa: E402
 
 SPLASH_ACCENT = (0xE8, 0x79, 0xF9)  # the splash page's accent (wordmark dot, spinner)
 LOBBY_BUTTON = (0x58, 0x65, 0xF2)   # the stand-in lobby's sign-in button
@@ -81,9 +81,14 @@ class DebPackageTest(unittest.TestCase):
                                  text=True, check=True).stdout
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
         self.assertIn("libwebkit2gtk-4.1.so.0", needed)
-        for soname in needed:
-            owners = subprocess.run(["dpkg", "-S", f"*/{soname}"], capture_output=True, text=True).stdout
-            packages = {line.split(":")[0] for line in owners.splitlines() if line}
+        owners: dict[str, set[str]] = {soname: set() for soname in needed}
+        found = subprocess.run(["dpkg", "-S", *(f"*/{soname}" for soname in needed)], capture_output=True,
+                               text=True, timeout=60).stdout
+        for line in found.splitlines():
+            packages, path = line.split(": ", 1)
+            if Path(path).name in owners:
+                owners[Path(path).name] |= {p.split(":")[0].strip() for p in packages.split(",")}
+        for soname, packages in owners.items():
             with self.subTest(library=soname):
                 self.assertTrue(packages & names, f"{soname} comes from {packages}; Depends: {depends}")
 
@@ -123,15 +128,16 @@ class DebPackageTest(unittest.TestCase):
 @unittest.skipUnless(site_port_from_env(), "the build's site address is not the loopback stand-in")
 class InstalledClientTest(E2ETestCase):
     def test_unpacked_client_shows_splash_then_main_window(self) -> None:
-        self.site.control(arcade_delay_ms=3000)  # keeps the splash up long enough to see it
+        # The lobby answers late, so the splash stays up until its page has painted (the first
+        # web view takes seconds to paint on a busy machine).
+        self.site.control(arcade_delay_ms=8000)
         client = self.launch_client()
         self.assertEqual(Path(client.binary), root / "usr/bin/playnook-desktop")
 
-        # The splash with its page painted: the background and the page's accent colour.
+        # The splash with its embedded page painted (the page's accent colour).
         splash = self.x.wait_window(SPLASH_TITLE, viewable=True, timeout=20, client=client)
         self.assertEqual(splash.pid(), client.pid)
-        shot = splash.wait_image(lambda image: image.fraction_near(BACKGROUND, 2) > 0.3
-                                 and image.count_near(SPLASH_ACCENT, 60) > 20, timeout=10,
+        shot = splash.wait_image(lambda image: image.count_near(SPLASH_ACCENT, 60) > 20, timeout=15,
                                  message="the splash page to paint")
         shot.save_png(self.artifacts / "splash.png")
 

@@ -42,6 +42,7 @@ HERE = Path(__file__).resolve().parent
 PAGES = HERE / "pages"
 PROBES = HERE / "probes"
 OTHER = HERE / "other"
+HOSTILE = HERE / "hostile"  # attack pages of the hostile-page suite, on both origins
 
 SESSION_COOKIE = "playnook_session"
 SAFE_NAME = re.compile(r"^[A-Za-z0-9_.-]{1,64}$")
@@ -306,6 +307,8 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
                 self.static(HERE, "site.js")
             elif path.startswith("/probes/"):
                 self.static(PROBES, path[len("/probes/"):])
+            elif path.startswith("/hostile/"):
+                self.static(HOSTILE, path[len("/hostile/"):])
             elif role == "site":
                 self.route_site(path)
             else:

@@ -1,0 +1,748 @@
+#!/usr/bin/python3
+"""Bench driver: measures the desktop client against a bare web view window and Chromium's
+app mode on the same local page, alternating the three pair by pair. Started by bench/run.sh,
+which builds the programs first; see bench/README.md for what each figure means and how it is
+taken.
+
+Needs: Xvfb, python3-xlib (with the DAMAGE extension), the client built for the bench page
+server's address, bench/bare_window.cpp and bench/asset_bench.cpp built, and optionally
+`chromium`. Runs everything on a private Xvfb display.
+"""
+
+from __future__ import annotations
+
+import argparse
+import ctypes
+import json
+import os
+import resource
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+import uuid
+from dataclasses import dataclass, field
+from pathlib import Path
+from typing import Any, Callable
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import page_server  # noqa: E402
+
+try:
+    import Xlib
+except ImportError:  # python3-xlib is pure Python: reachable from another 3.x interpreter too
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import Xlib
+import Xlib.display  # noqa: E402
+import Xlib.error  # noqa: E402
+import Xlib.X  # noqa: E402
+from Xlib.ext import damage  # noqa: E402
+
+CLOCK_TICK = os.sysconf("SC_CLK_TCK")
+MARKER = "PLAYNOOK_BENCH_RUN"
+SPLASH_TITLE = "Playnook"
+MAIN_TITLE = "Playnook Arcade"
+SETTLE_S = 3.0  # the samples are taken this long after the reveal (or `load`, without a reveal)
+
+
+def log(text: str) -> None:
+    print(text, file=sys.stderr, flush=True)
+
+
+# ---- process tree ------------------------------------------------------------------------
+
+
+def _stat(pid: int) -> list[str] | None:
+    try:
+        raw = Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return None
+    # Fields after the command name, which may itself hold spaces and parentheses.
+    return [raw[raw.index("(") + 1:raw.rindex(")")]] + raw[raw.rindex(")") + 2:].split()
+
+
+def _has_marker(pid: int, marker: bytes) -> bool:
+    try:
+        return marker in Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+    except OSError:
+        return False
+
+
+def run_processes(sid: int, marker: bytes) -> list[int]:
+    """Every live process of one run: those in the session it was started in, and those that
+    left it (daemons, re-parented helpers) but carry the run's environment marker."""
+    found = []
+    me = os.getpid()
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) == me:
+            continue
+        pid = int(name)
+        stat = _stat(pid)
+        if stat is None or stat[1] == "Z":
+            continue
+        if int(stat[5]) == sid or _has_marker(pid, marker):
+            found.append(pid)
+    return found
+
+
+@dataclass
+class ProcessSample:
+    pid: int
+    name: str
+    pss_kib: int
+    cpu_s: float  # own utime+stime, plus that of the children it has reaped
+
+
+def sample_process(pid: int) -> ProcessSample | None:
+    stat = _stat(pid)
+    if stat is None:
+        return None
+    ticks = sum(int(stat[i]) for i in (12, 13, 14, 15))  # utime stime cutime cstime
+    pss = 0
+    try:
+        for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+            if line.startswith("Pss:"):
+                pss = int(line.split()[1])
+                break
+    except OSError:
+        return None
+    return ProcessSample(pid, stat[0], pss, ticks / CLOCK_TICK)
+
+
+def become_subreaper() -> None:
+    """Orphans of a run (helpers whose parent exited) re-parent to us, so their CPU time is
+    counted when we reap them instead of vanishing into init's."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+
+
+def reap_orphans() -> None:
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0:
+            return
+
+
+def children_cpu_s() -> float:
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+# ---- X display ---------------------------------------------------------------------------
+
+
+class Xvfb:
+    def __init__(self, width: int = 1920, height: int = 1080) -> None:
+        self.size = (width, height)
+        self.proc: subprocess.Popen[bytes] | None = None
+        self.name = ""
+
+    def start(self) -> "Xvfb":
+        for number in range(140, 240):
+            if Path(f"/tmp/.X{number}-lock").exists() or Path(f"/tmp/.X11-unix/X{number}").exists():
+                continue
+            self.name = f":{number}"
+            self.proc = subprocess.Popen(
+                ["Xvfb", self.name, "-screen", "0", f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp",
+                 "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                if Path(f"/tmp/.X11-unix/X{number}").exists():
+                    try:
+                        Xlib.display.Display(self.name).close()
+                        return self
+                    except Exception:
+                        pass
+                if self.proc.poll() is not None:
+                    break
+                time.sleep(0.05)
+            self.stop()
+        raise RuntimeError("could not start Xvfb")
+
+    def stop(self) -> None:
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc = None
+
+
+@dataclass
+class Tracked:
+    window: Any
+    title: str
+    mapped: float  # seconds after exec
+    width: int
+    height: int
+    damage_id: int | None = None
+    painted: float | None = None
+    last_check: float = 0.0
+
+
+class Screen:
+    """Watches top-level windows appear (MapNotify on the root window) and finds each one's
+    first paint: on every DAMAGE report for it (and every 100 ms as a safety net) its pixels
+    are read back, and the first frame that is no longer one flat colour counts as painted."""
+
+    def __init__(self, display_name: str) -> None:
+        self.d = Xlib.display.Display(display_name)
+        if not self.d.has_extension("DAMAGE"):
+            raise RuntimeError("the X server has no DAMAGE extension")
+        self.d.damage_query_version()
+        self.root = self.d.screen().root
+        self.root.change_attributes(event_mask=Xlib.X.SubstructureNotifyMask)
+        self.a_pid = self.d.intern_atom("_NET_WM_PID")
+        self.a_name = self.d.intern_atom("_NET_WM_NAME")
+        self.a_utf8 = self.d.intern_atom("UTF8_STRING")
+        self.d.sync()
+        self.damage_event = self.d.extension_event.DamageNotify if hasattr(self.d, "extension_event") else None
+        self.windows: list[Tracked] = []
+
+    def reset(self) -> None:
+        for tracked in self.windows:
+            self._drop_damage(tracked)
+        self.windows = []
+        self.d.sync()
+        while self.d.pending_events():
+            self.d.next_event()
+
+    def _title(self, window: Any) -> str:
+        try:
+            prop = window.get_full_property(self.a_name, self.a_utf8)
+            if prop and prop.value:
+                value = prop.value
+                return value.decode("utf-8", "replace") if isinstance(value, bytes) else str(value)
+            name = window.get_wm_name()
+            return name.decode("latin-1") if isinstance(name, bytes) else (name or "")
+        except Xlib.error.XError:
+            return ""
+
+    def _pid(self, window: Any) -> int | None:
+        try:
+            prop = window.get_full_property(self.a_pid, Xlib.X.AnyPropertyType)
+        except Xlib.error.XError:
+            return None
+        return int(prop.value[0]) if prop and len(prop.value) else None
+
+    def _drop_damage(self, tracked: Tracked) -> None:
+        if tracked.damage_id is not None:
+            try:
+                self.d.damage_destroy(tracked.damage_id)
+            except Xlib.error.XError:
+                pass
+            tracked.damage_id = None
+
+    @staticmethod
+    def flat(data: bytes, width: int, height: int) -> bool:
+        """One colour, give or take a few pixels: the theme's or the window's own background."""
+        total = width * height
+        if total == 0 or len(data) < total * 4:
+            return True
+        corner = data[0:4]
+        other = total - data.count(corner)
+        return other < max(50, total // 1000)
+
+    def _check(self, tracked: Tracked, at: float) -> None:
+        tracked.last_check = at
+        try:
+            image = tracked.window.get_image(0, 0, tracked.width, tracked.height, Xlib.X.ZPixmap, 0xFFFFFFFF)
+        except Xlib.error.XError:
+            return
+        if not self.flat(image.data, tracked.width, tracked.height):
+            tracked.painted = at
+            self._drop_damage(tracked)
+
+    def pump(self, timeout: float, t0: float, belongs: Callable[[int | None, str], bool]) -> None:
+        """Handles X events for up to `timeout` seconds; times are seconds after `t0`."""
+        readable, _, _ = select.select([self.d.fileno()], [], [], timeout)
+        now = time.monotonic() - t0
+        while self.d.pending_events():
+            event = self.d.next_event()
+            if event.type == Xlib.X.MapNotify and not event.override:
+                window = event.window
+                pid = self._pid(window)
+                title = self._title(window)
+                if not belongs(pid, title) or any(t.window.id == window.id for t in self.windows):
+                    continue
+                try:
+                    geometry = window.get_geometry()
+                except Xlib.error.XError:
+                    continue
+                tracked = Tracked(window, title, now, geometry.width, geometry.height)
+                tracked.damage_id = window.damage_create(damage.DamageReportNonEmpty)
+                self.windows.append(tracked)
+                self._check(tracked, now)
+            elif event.type == Xlib.X.UnmapNotify:
+                continue
+            elif event.__class__.__name__ == "DamageNotify":
+                for tracked in self.windows:
+                    if tracked.damage_id == event.damage and tracked.painted is None:
+                        self.d.damage_subtract(event.damage)
+                        self._check(tracked, now)
+        for tracked in self.windows:
+            if tracked.painted is None and now - tracked.last_check > 0.1:
+                self._check(tracked, now)
+        self.d.flush()
+
+    def find(self, title: str | None = None) -> Tracked | None:
+        for tracked in self.windows:
+            if title is None or tracked.title == title:
+                return tracked
+        return None
+
+
+# ---- one run -----------------------------------------------------------------------------
+
+
+@dataclass
+class Kind:
+    name: str
+    argv: Callable[[Path], list[str]]  # given a fresh profile folder
+    env: dict[str, str] = field(default_factory=dict)
+    splash_title: str | None = None  # the window whose first paint is timed (None: the first)
+    reveal_title: str | None = None  # the window whose mapping is the reveal (None: the first)
+
+
+class Runner:
+    def __init__(self, screen: Screen, xvfb: Xvfb, server: page_server.PageServer, scratch: Path) -> None:
+        self.screen = screen
+        self.xvfb = xvfb
+        self.server = server
+        self.scratch = scratch
+
+    def _env(self, home: Path, marker: str, extra: dict[str, str]) -> dict[str, str]:
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
+        runtime = home / "run"
+        for sub in ("config", "data", "cache", "run"):
+            (home / sub).mkdir(parents=True, exist_ok=True)
+        runtime.chmod(0o700)
+        env.update({"HOME": str(home), "DISPLAY": self.xvfb.name, "XDG_CONFIG_HOME": str(home / "config"),
+                    "XDG_DATA_HOME": str(home / "data"), "XDG_CACHE_HOME": str(home / "cache"),
+                    "XDG_RUNTIME_DIR": str(runtime), "GDK_BACKEND": "x11", MARKER: marker})
+        env.update(extra)
+        return env
+
+    def run(self, kind: Kind, want: str, timeout: float = 60.0) -> dict[str, Any]:
+        """`want` is "load" (start-up, memory and CPU figures) or "transport" (wait for the
+        timing page's report)."""
+        home = Path(tempfile.mkdtemp(prefix=f"{kind.name}-", dir=self.scratch))
+        marker = uuid.uuid4().hex
+        marker_entry = f"{MARKER}={marker}".encode()
+        env = self._env(home, marker, kind.env)
+        self.screen.reset()
+        reap_orphans()
+        mark = self.server.mark()
+        reaped_before = children_cpu_s()
+        log_file = open(home / "output.log", "wb")
+        t0_wall = time.time()
+        t0 = time.monotonic()
+        proc = subprocess.Popen(kind.argv(home), env=env, stdin=subprocess.DEVNULL, stdout=log_file,
+                                stderr=subprocess.STDOUT, start_new_session=True)
+        sid = proc.pid
+        known: set[int] = {proc.pid}
+
+        def belongs(pid: int | None, _title: str) -> bool:
+            if pid is None:
+                return False
+            if pid in known:
+                return True
+            stat = _stat(pid)
+            if stat is not None and (int(stat[5]) == sid or _has_marker(pid, marker_entry)):
+                known.add(pid)
+                return True
+            return False
+
+        result: dict[str, Any] = {"kind": kind.name}
+        deadline = t0 + timeout
+        sample_at: float | None = None
+        load_report: dict[str, Any] | None = None
+        try:
+            while time.monotonic() < deadline:
+                self.screen.pump(0.01, t0, belongs)
+                if want == "load" and load_report is None:
+                    load_report = next((r for r in self.server.reports_since(mark) if r.get("event") == "load"), None)
+                if want == "transport":
+                    done = next((r for r in self.server.reports_since(mark)
+                                 if r.get("event") in ("transport", "transport-error")), None)
+                    if done:
+                        result.update(done)
+                        break
+                    if proc.poll() is not None:
+                        result["error"] = f"exited with status {proc.returncode}"
+                        break
+                    continue
+                reveal = self.screen.find(kind.reveal_title)
+                if load_report is not None and reveal is not None and sample_at is None:
+                    load_s = self._load_time(load_report, t0, t0_wall)
+                    sample_at = t0 + max(load_s, reveal.mapped) + SETTLE_S
+                if sample_at is not None and time.monotonic() >= sample_at:
+                    reap_orphans()
+                    reaped = children_cpu_s() - reaped_before
+                    pids = run_processes(sid, marker_entry)
+                    samples = [s for s in (sample_process(p) for p in pids) if s is not None]
+                    first = self.screen.find(kind.splash_title)
+                    result.update({
+                        "first_paint_ms": 1000 * first.painted if first and first.painted is not None else None,
+                        "first_map_ms": 1000 * first.mapped if first else None,
+                        "load_ms": 1000 * self._load_time(load_report, t0, t0_wall),
+                        "reveal_ms": 1000 * reveal.mapped,
+                        "pss_mib": sum(s.pss_kib for s in samples) / 1024,
+                        "cpu_ms": 1000 * (sum(s.cpu_s for s in samples) + reaped),
+                        "processes": [{"pid": s.pid, "name": s.name, "pss_kib": s.pss_kib,
+                                       "cpu_ms": round(1000 * s.cpu_s)} for s in samples],
+                        "reaped_cpu_ms": round(1000 * reaped),
+                        "load_in_client": bool(load_report.get("in_client")),
+                    })
+                    break
+                if proc.poll() is not None and sample_at is None:
+                    result["error"] = f"exited with status {proc.returncode} before the sample"
+                    break
+            else:
+                result["error"] = f"timed out (load report: {load_report is not None}, windows: " \
+                                  f"{[(t.title, t.mapped) for t in self.screen.windows]})"
+        finally:
+            self._stop(sid, marker_entry, proc)
+            log_file.close()
+        if "error" in result:
+            result["log_tail"] = (home / "output.log").read_bytes()[-2000:].decode("utf-8", "replace")
+        else:
+            shutil.rmtree(home, ignore_errors=True)
+        return result
+
+    @staticmethod
+    def _load_time(report: dict[str, Any], t0: float, t0_wall: float) -> float:
+        """The page's own time of its `load` event, unless that clock disagrees with the
+        report's arrival; then the arrival."""
+        arrived = report["arrived"] - t0
+        page = report.get("epoch_ms", 0) / 1000 - t0_wall
+        return page if 0 < page <= arrived + 0.005 else arrived
+
+    @staticmethod
+    def _stop(sid: int, marker: bytes, proc: subprocess.Popen[bytes]) -> None:
+        """Ends every process of the run, by id: SIGTERM, then SIGKILL after 3 s."""
+        for sig, grace in ((signal.SIGTERM, 3.0), (signal.SIGKILL, 3.0)):
+            pids = run_processes(sid, marker)
+            if not pids:
+                break
+            for pid in pids:
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            deadline = time.monotonic() + grace
+            while time.monotonic() < deadline:
+                proc.poll()
+                reap_orphans()
+                if not run_processes(sid, marker):
+                    break
+                time.sleep(0.05)
+        try:
+            proc.wait(1)
+        except subprocess.TimeoutExpired:
+            pass
+        reap_orphans()
+
+
+# ---- statistics and report ---------------------------------------------------------------
+
+
+def spread(values: list[float]) -> dict[str, float] | None:
+    values = [v for v in values if v is not None]
+    if not values:
+        return None
+    return {"median": statistics.median(values), "min": min(values), "max": max(values), "n": len(values)}
+
+
+def fmt(stats: dict[str, float] | None, unit: str = "", digits: int = 0) -> str:
+    if not stats:
+        return "-"
+    f = f"{{:,.{digits}f}}"
+    return f"{f.format(stats['median'])}{unit} [{f.format(stats['min'])}-{f.format(stats['max'])}]"
+
+
+LOAD_METRICS = [
+    ("first_paint_ms", "exec to first paint (splash for the client)", "ms", 0),
+    ("load_ms", "exec to main page load", "ms", 0),
+    ("reveal_ms", "exec to reveal (main window mapped)", "ms", 0),
+    ("pss_mib", "PSS of the process tree, reveal+3 s", "MiB", 1),
+    ("cpu_ms", "CPU of the tree, exec to reveal+3 s", "ms", 0),
+]
+
+
+def summarise(runs: list[dict[str, Any]], kinds: list[str], baselines: list[str]) -> dict[str, Any]:
+    out: dict[str, Any] = {"by_kind": {}, "ratios": {}}
+    ok_runs = [r for r in runs if "error" not in r]
+    for kind in kinds:
+        mine = [r for r in ok_runs if r["kind"] == kind]
+        out["by_kind"][kind] = {m: spread([r.get(m) for r in mine]) for m, *_ in LOAD_METRICS}
+        out["by_kind"][kind]["processes"] = spread([len(r["processes"]) for r in mine])
+    for base in baselines:
+        for kind in kinds:
+            if kind == base:
+                continue
+            per_pair: dict[str, list[float]] = {m: [] for m, *_ in LOAD_METRICS}
+            pairs = sorted({r["pair"] for r in ok_runs})
+            for pair in pairs:
+                a = next((r for r in ok_runs if r["pair"] == pair and r["kind"] == kind), None)
+                b = next((r for r in ok_runs if r["pair"] == pair and r["kind"] == base), None)
+                if not a or not b:
+                    continue
+                for m, *_ in LOAD_METRICS:
+                    if a.get(m) is not None and b.get(m):
+                        per_pair[m].append(a[m] / b[m])
+            medians = out["by_kind"]
+            out["ratios"][f"{kind}/{base}"] = {
+                m: {"per_pair": spread(per_pair[m]),
+                    "of_medians": (medians[kind][m]["median"] / medians[base][m]["median"]
+                                   if medians[kind].get(m) and medians[base].get(m) and medians[base][m]["median"]
+                                   else None)}
+                for m, *_ in LOAD_METRICS}
+    return out
+
+
+def print_report(result: dict[str, Any]) -> None:
+    summary = result["summary"]
+    kinds = list(summary["by_kind"])
+    print()
+    print(f"Bench: {result['pairs']} pair(s), page {result['page_bytes'] // 1024} KiB, "
+          f"compositing {result['compositing']}, machine load {result['loadavg']}")
+    print("Figures: median [min-max] over the runs of each kind")
+    width = 44
+    print(f"{'':{width}}" + "".join(f"{k:>28}" for k in kinds))
+    for metric, label, unit, digits in LOAD_METRICS:
+        print(f"{label:{width}}" + "".join(f"{fmt(summary['by_kind'][k][metric], '', digits):>28}" for k in kinds)
+              + f"  {unit}")
+    print(f"{'processes in the tree':{width}}" + "".join(
+        f"{fmt(summary['by_kind'][k]['processes']):>28}" for k in kinds))
+    print()
+    print("Ratios: per pair median [min-max]; (ratio of medians)")
+    for name, ratios in summary["ratios"].items():
+        print(f"  {name}")
+        for metric, label, _, _ in LOAD_METRICS:
+            r = ratios[metric]
+            if r["per_pair"]:
+                print(f"    {label:{width}} {fmt(r['per_pair'], 'x', 2):>24}  ({r['of_medians']:.2f}x)"
+                      if r["of_medians"] else f"    {label:{width}} {fmt(r['per_pair'], 'x', 2):>24}")
+    if result.get("transports"):
+        print()
+        print("Host-call round trip (timed in the page with performance.now(); every call answered)")
+        print(f"  {'path':36}{'median round trip':>24}{'p99':>24}{'calls/s, 64 in flight':>26}")
+        for label, t in result["transports"].items():
+            print(f"  {label:36}{fmt(t['median_us'], ' us'):>24}{fmt(t['p99_us'], ' us'):>24}"
+                  f"{fmt(t['calls_per_s']):>26}")
+        print("  (over the rounds: median [min-max] of each round's figure)")
+    if result.get("assets"):
+        a = result["assets"]
+        print()
+        print(f"Logo from the asset store ({a['logo_bytes']} bytes decoded each time, {a['iterations']} calls): "
+              f"median {a['median_us']:.0f} us, p99 {a['p99_us']:.0f} us, first {a['first_us']:.0f} us")
+    if result.get("binary"):
+        print()
+        for name, size in result["binary"].items():
+            print(f"Stripped size, {name}: {size / 1048576:.2f} MiB ({size:,} bytes)")
+    if result.get("targets"):
+        print()
+        print("Targets")
+        for t in result["targets"]:
+            verdict = "n/a" if t["met"] is None else ("met" if t["met"] else "MISSED")
+            print(f"  {t['name']:62} {t['value']:>14}  limit {t['limit']:<10} {verdict}")
+    if result.get("failures"):
+        print()
+        print(f"{len(result['failures'])} run(s) failed:")
+        for failure in result["failures"]:
+            print(f"  {failure['kind']} pair {failure.get('pair')}: {failure['error']}")
+
+
+def targets(result: dict[str, Any]) -> list[dict[str, Any]]:
+    out = []
+    ratios = result["summary"]["ratios"]
+
+    def add(name: str, value: float | None, limit: float, unit: str, higher_is_better: bool = False) -> None:
+        met = None if value is None else (value >= limit if higher_is_better else value <= limit)
+        shown = "-" if value is None else (f"{value:.2f}{unit}" if unit == "x" else f"{value:,.1f}{unit}")
+        out.append({"name": name, "value": shown, "raw": value,
+                    "limit": (">= " if higher_is_better else "<= ") + f"{limit:g}{unit}", "met": met})
+
+    def of(key: str, metric: str) -> float | None:
+        return ratios.get(key, {}).get(metric, {}).get("of_medians")
+
+    add("start to main page load vs bare window", of("client/bare", "load_ms"), 1.10, "x")
+    add("PSS reveal+3 s vs bare window", of("client/bare", "pss_mib"), 1.20, "x")
+    add("PSS reveal+3 s vs Chromium app mode", of("client/chromium", "pss_mib"), 0.70, "x")
+    add("CPU start to reveal+3 s vs bare window", of("client/bare", "cpu_ms"), 1.15, "x")
+    tr = result.get("transports", {})
+
+    def med(label: str, key: str) -> float | None:
+        return tr[label][key]["median"] if label in tr and tr[label].get(key) else None
+
+    for client_label, raw_label, what in (("client-primary (ipc scheme fetch)", "bare-fetch (raw ipc scheme fetch)",
+                                           "primary path"),
+                                          ("client-fallback (script message)", "bare-message (raw script message)",
+                                           "fallback path")):
+        a, b = med(client_label, "median_us"), med(raw_label, "median_us")
+        add(f"host-call round trip, {what}, vs raw transport", a / b if a and b else None, 1.25, "x")
+    add("calls/s with 64 in flight, path remote pages use (primary)",
+        med("client-primary (ipc scheme fetch)", "calls_per_s"), 12000, "", higher_is_better=True)
+    assets = result.get("assets")
+    add("logo answered from the asset store (median)", assets["median_us"] / 1000 if assets else None, 1.5, " ms")
+    size = result.get("binary", {}).get("playnook-desktop")
+    add("stripped binary", size / 1048576 if size else None, 2.0, " MiB")
+    return out
+
+
+# ---- main --------------------------------------------------------------------------------
+
+
+def stripped_size(path: str, scratch: Path) -> int:
+    copy = scratch / (Path(path).name + ".stripped")
+    shutil.copyfile(path, copy)
+    subprocess.run(["strip", "--strip-all", str(copy)], check=True)
+    size = copy.stat().st_size
+    copy.unlink()
+    return size
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description="Playnook desktop client benchmark (see bench/README.md)")
+    parser.add_argument("--client", required=True)
+    parser.add_argument("--bare", required=True)
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--force-compositing", help="LD_PRELOAD library that turns the client's compositing on")
+    parser.add_argument("--site-url", required=True, help="the address compiled into the client")
+    parser.add_argument("--chromium", default="", help="chromium binary ('' to skip)")
+    parser.add_argument("--pairs", type=int, default=9)
+    parser.add_argument("--transport-rounds", type=int, default=3)
+    parser.add_argument("--sequential", type=int, default=10000)
+    parser.add_argument("--total", type=int, default=10000)
+    parser.add_argument("--compositing-variants", action="store_true",
+                        help="also run the bare window with the engine's defaults and the client with compositing on")
+    parser.add_argument("--json")
+    args = parser.parse_args()
+
+    url = urllib.parse.urlsplit(args.site_url)
+    if url.hostname != "127.0.0.1" or not url.port or url.path != "/arcade":
+        parser.error("--site-url must be http://127.0.0.1:PORT/arcade")
+    compositing = "always" if any(p.name.startswith("renderD") for p in Path("/dev/dri").glob("*")) else "never"
+
+    become_subreaper()
+    scratch = Path(tempfile.mkdtemp(prefix="playnook-bench-"))
+    server = page_server.PageServer(url.port).start()
+    server.transport_params.update({"sequential": args.sequential, "total": args.total,
+                                    "warmup": min(200, args.sequential)})
+    xvfb = Xvfb().start()
+    screen = Screen(xvfb.name)
+    runner = Runner(screen, xvfb, server, scratch)
+    site = args.site_url
+
+    kinds = [
+        Kind("client", lambda home: [args.client], splash_title=SPLASH_TITLE, reveal_title=MAIN_TITLE),
+        Kind("bare", lambda home: [args.bare, site, f"--compositing={compositing}"]),
+    ]
+    if args.chromium:
+        chromium_flags = ["--window-size=1280,800", "--disable-gpu", "--no-first-run", "--no-default-browser-check",
+                          "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                          "--disable-quic", "--password-store=basic"]
+        if os.geteuid() == 0:
+            chromium_flags.append("--no-sandbox")
+        kinds.append(Kind("chromium", lambda home: [args.chromium, f"--app={site}", *chromium_flags,
+                                                    f"--user-data-dir={home / 'profile'}"]))
+    if args.compositing_variants:
+        kinds.append(Kind("bare-engine-defaults", lambda home: [args.bare, site, "--compositing=default"]))
+        if args.force_compositing:
+            kinds.append(Kind("client-compositing", lambda home: [args.client], env={"LD_PRELOAD": args.force_compositing},
+                              splash_title=SPLASH_TITLE, reveal_title=MAIN_TITLE))
+
+    result: dict[str, Any] = {"pairs": args.pairs, "page_bytes": server.page_bytes(), "compositing": compositing,
+                              "site_url": site, "runs": [], "failures": []}
+    started = time.monotonic()
+    try:
+        # Start-up, memory and CPU: one run of each kind per pair, the order rotating.
+        server.mode = "load"
+        for pair in range(args.pairs):
+            order = kinds[pair % len(kinds):] + kinds[:pair % len(kinds)]
+            for kind in order:
+                run = runner.run(kind, "load")
+                run["pair"] = pair
+                (result["failures"] if "error" in run else result["runs"]).append(run)
+                log(f"pair {pair + 1}/{args.pairs} {kind.name:22} " + (
+                    f"FAILED: {run['error']}" if "error" in run else
+                    f"paint {run['first_paint_ms'] or float('nan'):6.0f} ms  load {run['load_ms']:6.0f} ms  "
+                    f"reveal {run['reveal_ms']:6.0f} ms  PSS {run['pss_mib']:6.1f} MiB  CPU {run['cpu_ms']:6.0f} ms"))
+                time.sleep(0.3)
+
+        # Host-call transports: the client's two paths, and the same channels raw in the bare program.
+        transport_runs: list[dict[str, Any]] = []
+        plans = [
+            ("bare-fetch (raw ipc scheme fetch)", "load",
+             Kind("bare-fetch", lambda home: [args.bare, f"http://127.0.0.1:{url.port}/transport?path=fetch",
+                                              f"--compositing={compositing}", "--transports"])),
+            ("client-primary (ipc scheme fetch)", "transport", kinds[0]),
+            ("bare-message (raw script message)", "load",
+             Kind("bare-message", lambda home: [args.bare, f"http://127.0.0.1:{url.port}/transport?path=message",
+                                                f"--compositing={compositing}", "--transports"])),
+            ("client-fallback (script message)", "transport-blocked", kinds[0]),
+        ]
+        for round_ in range(args.transport_rounds):
+            for label, mode, kind in plans:
+                server.mode = mode
+                run = runner.run(kind, "transport", timeout=180)
+                server.mode = "load"
+                run["label"] = label
+                if "error" in run or run.get("event") != "transport":
+                    run.setdefault("error", run.get("error") or "the timing page failed")
+                    run["pair"] = round_
+                    result["failures"].append(run)
+                    log(f"transport {label}: FAILED {run['error']}")
+                    continue
+                transport_runs.append(run)
+                log(f"transport round {round_ + 1} {label:36} median {run['median_us']:7.0f} us  "
+                    f"p99 {run['p99_us']:7.0f} us  {run['calls_per_s']:8.0f} calls/s")
+        result["transports"] = {
+            label: {key: spread([r[key] for r in transport_runs if r["label"] == label])
+                    for key in ("median_us", "p99_us", "calls_per_s")}
+            for label, _, _ in plans if any(r["label"] == label for r in transport_runs)}
+        result["transport_runs"] = transport_runs
+
+        out = subprocess.run([args.assets, "20000" if args.pairs > 1 else "2000"], check=True, capture_output=True,
+                             text=True)
+        result["assets"] = json.loads(out.stdout)
+        result["binary"] = {"playnook-desktop": stripped_size(args.client, scratch),
+                            "playnook-bench-bare": stripped_size(args.bare, scratch)}
+    finally:
+        screen.d.close()
+        xvfb.stop()
+        server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+    names = [k.name for k in kinds]
+    baselines = ["bare"] + (["chromium"] if args.chromium else [])
+    result["summary"] = summarise(result["runs"], names, baselines)
+    result["targets"] = targets(result)
+    result["loadavg"] = " ".join(Path("/proc/loadavg").read_text().split()[:3])
+    result["elapsed_s"] = round(time.monotonic() - started, 1)
+    print_report(result)
+    if args.json:
+        Path(args.json).write_text(json.dumps(result, indent=1))
+        print(f"\nJSON written to {args.json}")
+    # A run that failed is a broken suite, not a slow one.
+    needed = {"client", "bare"}
+    got = {r["kind"] for r in result["runs"]}
+    if not needed <= got or len(result.get("transports", {})) < 4:
+        log("the bench did not complete: see the failures above")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
