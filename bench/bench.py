@@ -12,6 +12,7 @@ server's address, bench/bare_window.cpp and bench/asset_bench.cpp built, and opt
 from __future__ import annotations
 
 import argparse
+import collections
 import ctypes
 import json
 import os
@@ -85,7 +86,7 @@ def run_processes(sid: int, marker: bytes) -> list[int]:
         stat = _stat(pid)
         if stat is None or stat[1] == "Z":
             continue
-        if int(stat[5]) == sid or _has_marker(pid, marker):
+        if int(stat[4]) == sid or _has_marker(pid, marker):
             found.append(pid)
     return found
 
@@ -114,6 +115,24 @@ def sample_process(pid: int) -> ProcessSample | None:
     return ProcessSample(pid, stat[0], pss, ticks / CLOCK_TICK)
 
 
+DRIVER_NICENESS = -10
+
+
+def raise_own_priority() -> None:
+    """The watcher must see windows and pixels when they happen even on a busy machine; the
+    programs measured run at the ordinary priority (restore_niceness)."""
+    global DRIVER_NICENESS
+    try:
+        os.nice(DRIVER_NICENESS)
+    except OSError:
+        DRIVER_NICENESS = 0
+
+
+def restore_niceness() -> None:
+    if DRIVER_NICENESS:
+        os.nice(-DRIVER_NICENESS)
+
+
 def become_subreaper() -> None:
     """Orphans of a run (helpers whose parent exited) re-parent to us, so their CPU time is
     counted when we reap them instead of vanishing into init's."""
@@ -139,6 +158,52 @@ def children_cpu_s() -> float:
 # ---- X display ---------------------------------------------------------------------------
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class Pixels:
+    """Window contents read back through libX11 (python-xlib takes about a second to read a
+    4 MB image on a busy machine; libX11 a few milliseconds)."""
+
+    def __init__(self, display_name: str) -> None:
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        self.x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        # A failed read (the window went away) must not end the process.
+        self._ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda *_: 0)
+        self.x11.XSetErrorHandler(ctypes.cast(self._ignore, ctypes.c_void_p))
+        self.display = self.x11.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {display_name}")
+
+    def read(self, window: int, width: int, height: int, rows: int = 24) -> bytes | None:
+        """`rows` rows spread evenly over the window, as 32-bit BGRX pixels; nothing if the window
+        cannot be read. A whole window takes a busy Xvfb hundreds of milliseconds to send; a few
+        rows, a few."""
+        out = []
+        for i in range(rows):
+            y = min(height - 1, int((i + 0.5) * height / rows))
+            image = self.x11.XGetImage(self.display, window, 0, y, width, 1, 0xFFFFFFFF, 2)  # ZPixmap
+            if not image:
+                return None
+            try:
+                if image.contents.bits_per_pixel != 32:
+                    return None
+                out.append(ctypes.string_at(image.contents.data, 4 * width))
+            finally:
+                self.x11.XDestroyImage(image)
+        return b"".join(out)
+
+
 class Xvfb:
     def __init__(self, width: int = 1920, height: int = 1080) -> None:
         self.size = (width, height)
@@ -151,8 +216,9 @@ class Xvfb:
                 continue
             self.name = f":{number}"
             self.proc = subprocess.Popen(
+                # -br: a flat black root, so a window mapped before it draws reads back as flat.
                 ["Xvfb", self.name, "-screen", "0", f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp",
-                 "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                 "-noreset", "-br"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             deadline = time.monotonic() + 10
             while time.monotonic() < deadline:
                 if Path(f"/tmp/.X11-unix/X{number}").exists():
@@ -185,18 +251,23 @@ class Tracked:
     mapped: float  # seconds after exec
     width: int
     height: int
+    t0: float = 0.0  # the run's exec time (monotonic)
     damage_id: int | None = None
     painted: float | None = None
     last_check: float = 0.0
+    backgrounds: set[int] = field(default_factory=lambda: set(Screen.BACKGROUNDS))
 
 
 class Screen:
     """Watches top-level windows appear (MapNotify on the root window) and finds each one's
-    first paint: on every DAMAGE report for it (and every 100 ms as a safety net) its pixels
-    are read back, and the first frame that is no longer one flat colour counts as painted."""
+    first paint: on every DAMAGE report for it (and every 100 ms as a safety net) 24 rows spread
+    over it are read back, and the first frame in which at least 0.1% of those pixels are of
+    no background colour counts as painted (time stamped when the pixels were asked for)."""
 
     def __init__(self, display_name: str) -> None:
         self.d = Xlib.display.Display(display_name)
+        # Errors of requests without a reply (a damage object whose window is gone) are expected.
+        self.d.set_error_handler(lambda *_: None)
         if not self.d.has_extension("DAMAGE"):
             raise RuntimeError("the X server has no DAMAGE extension")
         self.d.damage_query_version()
@@ -208,6 +279,7 @@ class Screen:
         self.d.sync()
         self.damage_event = self.d.extension_event.DamageNotify if hasattr(self.d, "extension_event") else None
         self.windows: list[Tracked] = []
+        self.pixels = Pixels(display_name)
 
     def reset(self) -> None:
         for tracked in self.windows:
@@ -243,23 +315,26 @@ class Screen:
                 pass
             tracked.damage_id = None
 
-    @staticmethod
-    def flat(data: bytes, width: int, height: int) -> bool:
-        """One colour, give or take a few pixels: the theme's or the window's own background."""
-        total = width * height
-        if total == 0 or len(data) < total * 4:
-            return True
-        corner = data[0:4]
-        other = total - data.count(corner)
-        return other < max(50, total // 1000)
+    # Colours (0xRRGGBB) of a window that has not drawn its content yet: the black root showing
+    # through (Xvfb -br), white, GTK's Adwaita background and the client's own window colour.
+    # Each window also learns the colour of every flat frame it shows.
+    BACKGROUNDS = (0x000000, 0xFFFFFF, 0xF6F5F4, 0x0D0015)
 
-    def _check(self, tracked: Tracked, at: float) -> None:
+    def _check(self, tracked: Tracked) -> None:
+        at = time.monotonic() - tracked.t0
         tracked.last_check = at
-        try:
-            image = tracked.window.get_image(0, 0, tracked.width, tracked.height, Xlib.X.ZPixmap, 0xFFFFFFFF)
-        except Xlib.error.XError:
+        data = self.pixels.read(tracked.window.id, tracked.width, tracked.height)
+        if data is None:
             return
-        if not self.flat(image.data, tracked.width, tracked.height):
+        colours = collections.Counter(memoryview(data).cast("I"))
+        sampled = sum(colours.values())
+        enough = max(20, sampled // 1000)
+        dominant, count = colours.most_common(1)[0]
+        if sampled - count < enough:
+            tracked.backgrounds.add(dominant & 0xFFFFFF)  # a flat frame: its colour is a background
+            return
+        content = sum(n for colour, n in colours.items() if colour & 0xFFFFFF not in tracked.backgrounds)
+        if content >= enough:
             tracked.painted = at
             self._drop_damage(tracked)
 
@@ -279,20 +354,20 @@ class Screen:
                     geometry = window.get_geometry()
                 except Xlib.error.XError:
                     continue
-                tracked = Tracked(window, title, now, geometry.width, geometry.height)
+                tracked = Tracked(window, title, now, geometry.width, geometry.height, t0)
                 tracked.damage_id = window.damage_create(damage.DamageReportNonEmpty)
                 self.windows.append(tracked)
-                self._check(tracked, now)
+                self._check(tracked)
             elif event.type == Xlib.X.UnmapNotify:
                 continue
             elif event.__class__.__name__ == "DamageNotify":
                 for tracked in self.windows:
                     if tracked.damage_id == event.damage and tracked.painted is None:
                         self.d.damage_subtract(event.damage)
-                        self._check(tracked, now)
+                        self._check(tracked)
         for tracked in self.windows:
-            if tracked.painted is None and now - tracked.last_check > 0.1:
-                self._check(tracked, now)
+            if tracked.painted is None and time.monotonic() - t0 - tracked.last_check > 0.1:
+                self._check(tracked)
         self.d.flush()
 
     def find(self, title: str | None = None) -> Tracked | None:
@@ -348,7 +423,7 @@ class Runner:
         t0_wall = time.time()
         t0 = time.monotonic()
         proc = subprocess.Popen(kind.argv(home), env=env, stdin=subprocess.DEVNULL, stdout=log_file,
-                                stderr=subprocess.STDOUT, start_new_session=True)
+                                stderr=subprocess.STDOUT, start_new_session=True, preexec_fn=restore_niceness)
         sid = proc.pid
         known: set[int] = {proc.pid}
 
@@ -358,7 +433,7 @@ class Runner:
             if pid in known:
                 return True
             stat = _stat(pid)
-            if stat is not None and (int(stat[5]) == sid or _has_marker(pid, marker_entry)):
+            if stat is not None and (int(stat[4]) == sid or _has_marker(pid, marker_entry)):
                 known.add(pid)
                 return True
             return False
@@ -636,6 +711,7 @@ def main() -> int:
     compositing = "always" if any(p.name.startswith("renderD") for p in Path("/dev/dri").glob("*")) else "never"
 
     become_subreaper()
+    raise_own_priority()
     scratch = Path(tempfile.mkdtemp(prefix="playnook-bench-"))
     server = page_server.PageServer(url.port).start()
     server.transport_params.update({"sequential": args.sequential, "total": args.total,

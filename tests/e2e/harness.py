@@ -477,9 +477,11 @@ class Window:
         geo = self.geometry()
         self.x.click(geo.x + x, geo.y + y, button)
 
-    def click_element(self, rect: dict[str, int], dpr: float = 1.0, button: int = 1) -> None:
-        """A click at the centre of a page element, from a layout rect that site.js reported."""
-        self.click(int((rect["x"] + rect["w"] / 2) * dpr), int((rect["y"] + rect["h"] / 2) * dpr), button)
+    def click_element(self, rect: dict[str, int], dpr: float = 1.0, button: int = 1, top: int = 0) -> None:
+        """A click at the centre of a page element, from a layout rect that site.js reported;
+        `top`: where the web view starts in the window (below a menu bar)."""
+        self.click(int((rect["x"] + rect["w"] / 2) * dpr),
+                   top + int((rect["y"] + rect["h"] / 2) * dpr), button)
 
     def screenshot(self) -> "Image":
         """What the screen shows over this window's client area."""
@@ -810,18 +812,19 @@ class Client:
     close_std: which of 0, 1, 2 the client starts with closed (default: stdin is
     /dev/null, stdout and stderr go to files in `artifacts`).
     args: extra command-line arguments after the program name.
-    stderr_pipe: stderr is a pipe whose read end the test holds (`stderr_reader`, a file
-    descriptor; `read_stderr_line()`, `close_stderr_reader()` to leave the client writing
-    into a pipe without a reader).
+    stderr: "file" (default, `stderr()` reads it) or "pipe" (the test holds the read end:
+    `read_stderr_line()`; after `close_stderr_reader()` the client's writes get EPIPE).
     """
 
     def __init__(self, display: str, artifacts: Path, home: Home | None = None,
                  binary: Path | None = None, env: dict[str, str] | None = None,
                  close_std: Iterable[int] = (), args: Iterable[str] = (),
-                 stderr_pipe: bool = False) -> None:
+                 stderr: str = "file") -> None:
+        if stderr not in ("file", "pipe"):
+            raise ValueError(f"stderr={stderr!r}")
         self.binary = binary or client_binary()
         self.args = [str(a) for a in args]
-        self.stderr_pipe = stderr_pipe
+        self.stderr_mode = stderr
         self.stderr_reader: int | None = None
         self.display = display
         self.artifacts = artifacts
@@ -854,7 +857,7 @@ class Client:
 
         with contextlib.ExitStack() as stack:
             out = stack.enter_context(open(self.stdout_path, "wb"))
-            if self.stderr_pipe:
+            if self.stderr_mode != "file":
                 self.stderr_reader, writer = os.pipe()
                 stack.callback(os.close, writer)  # the client keeps its own copy
                 err: Any = writer
@@ -868,7 +871,7 @@ class Client:
         return self
 
     def read_stderr_line(self, timeout: float = 10.0) -> str:
-        """The next line the client writes to its stderr pipe (stderr_pipe=True)."""
+        """The next line the client writes to its stderr pipe (stderr="pipe")."""
         assert self.stderr_reader is not None, "stderr is not a pipe"
         return _read_line(self.stderr_reader, timeout, "client stderr")
 
@@ -1053,10 +1056,10 @@ class E2ETestCase(unittest.TestCase):
 
     def launch_client(self, home: Home | None = None, env: dict[str, str] | None = None,
                       close_std: Iterable[int] = (), name: str = "client",
-                      args: Iterable[str] = (), stderr_pipe: bool = False) -> Client:
+                      args: Iterable[str] = (), stderr: str = "file") -> Client:
         """Starts the client; it is stopped (with its helpers) when the test ends."""
         client = Client(self.xvfb.name, self.artifacts / name, home=home, env=env,
-                        close_std=close_std, args=args, stderr_pipe=stderr_pipe).start()
+                        close_std=close_std, args=args, stderr=stderr).start()
         self.addCleanup(client.stop)
         return client
 
@@ -1066,8 +1069,11 @@ class E2ETestCase(unittest.TestCase):
         rects = self.site.layout(page)
         if element_id not in rects:
             raise AssertionError(f"no element #{element_id} in the page; ids: {sorted(rects)}")
-        dpr = float(self.site.snapshot(page)["viewport"]["dpr"])
-        window.click_element(rects[element_id], dpr, button)
+        viewport = self.site.snapshot(page)["viewport"]
+        dpr = float(viewport["dpr"])
+        # The web view fills the window below its menu bar, if it has one.
+        top = max(window.geometry().height - round(viewport["h"] * dpr), 0)
+        window.click_element(rects[element_id], dpr, button, top)
 
     def new_home(self) -> Home:
         home = Home()

@@ -159,8 +159,10 @@ ORIGIN_SPOOFING = [
 MALFORMED_HEADERS = [
     Attack("GET on the ipc scheme", "return raw('plugin%3Aapp%7Cversion', { method: 'GET' })",
            http(405, "only POST and OPTIONS are allowed")),
+    # The preflight allows only POST: a page's PUT never reaches the handler.
     Attack("PUT on the ipc scheme", "return raw('plugin%3Aapp%7Cversion', { method: 'PUT' })",
-           http(405, "only POST and OPTIONS are allowed")),
+           lambda r: r == http(405, "only POST and OPTIONS are allowed")
+           or (r["state"] == "rejected" and r["value"].startswith("TypeError"))),
     Attack("URL without a command", "return raw('')", http(400, "invalid IPC request URL")),
     Attack("URL with a broken escape", "return raw('plugin%3Aapp%7Cversion%zz')", http(400, "invalid IPC request URL")),
     Attack("URL with a NUL in the command", "return raw('plugin%3Aapp%7Cversion%00')",
@@ -336,7 +338,7 @@ NAVIGATE_AWAY = Attack("other origin: posts, then at once navigates to kestrel:/
       addEventListener(kind, () => { playnook.report('race-event', { kind }); fire(kind); });
     }
     setTimeout(() => { fire('now'); location.href = 'kestrel://localhost/index.html'; fire('after'); }, 100);
-    return 'armed';""", {"state": "armed"})
+    return 'armed';""", "armed")
 
 
 def attack_source(attack: Attack, site: Any) -> str:

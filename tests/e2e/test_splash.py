@@ -48,6 +48,8 @@ class SplashWindowTest(E2ETestCase):
         self.wait_for(lambda: "_NET_WM_STATE_ABOVE" in splash.net_wm_state(), 5,
                       message=f"_NET_WM_STATE_ABOVE on the splash (has {splash.net_wm_state()})")
         self.assertEqual(self.x.find(MAIN_TITLE, viewable=True), [])
+        self.wait_for(lambda: self.x.active_window() == splash, 5,
+                      message=lambda: f"the splash to have the focus (active: {self.x.active_window()})")
 
         # The page: dark background with the glow, the logo card, the white wordmark, and no
         # white anywhere else (no white flash before the first paint, no engine error page).
@@ -64,8 +66,10 @@ class SplashWindowTest(E2ETestCase):
         card = shot.crop(150, 80, 120, 120)  # inside the 132-pixel card above the wordmark
         self.assertNotEqual(card.dominant(), BACKGROUND, "the logo card covers the centre-top")
 
-        self.x.wait_window(MAIN_TITLE, viewable=True, timeout=15, client=client)
+        main = self.x.wait_window(MAIN_TITLE, viewable=True, timeout=15, client=client)
         self.x.wait_no_window(SPLASH_TITLE, timeout=5)
+        self.wait_for(lambda: self.x.active_window() == main, 5,
+                      message=lambda: f"the revealed main window to have the focus (active: {self.x.active_window()})")
 
 
 if __name__ == "__main__":

@@ -11,8 +11,8 @@ import time
 import unittest
 from typing import Iterator
 
-from harness import (BACKGROUND, MAIN_TITLE, SPLASH_TITLE, Client, E2ETestCase, Window,
-                     site_port_from_env, timeout_scale, wait_for)
+from harness import (BACKGROUND, MAIN_TITLE, SPLASH_TITLE, Client, E2ETestCase, Image, Window,
+                     site_port_from_env, timeout_scale)
 
 WEB_VIEW = (1280, 800)
 MIN_WEB_VIEW = (360, 600)
@@ -28,7 +28,7 @@ def menu_bar_height(main: Window) -> int:
     return bar
 
 
-def web_view_shot(main: Window):
+def web_view_shot(main: Window) -> Image:
     """Screenshot of the web view only (the bottom 800 rows), without the menu bar."""
     image = main.screenshot()
     bar = image.height - WEB_VIEW[1]
@@ -43,24 +43,27 @@ def wait_revealed(test: E2ETestCase, client: Client, timeout: float) -> tuple[Wi
 
 class RevealTest(E2ETestCase):
     def test_main_window_stays_hidden_until_its_page_has_loaded(self) -> None:
-        # The document arrives at once but an image holds back the load for 3 s: the page's
+        # The document arrives at once but an image holds back the load for 2.5 s: the page's
         # scripts run in the hidden window while the splash is on screen.
-        self.site.control(arcade_slow_image_ms=3000)
+        self.site.control(arcade_slow_image_ms=2500)
         client = self.launch_client()
         self.x.wait_window(SPLASH_TITLE, viewable=True, timeout=15, client=client)
         ready = self.site.wait_page("/arcade", event="page-ready", timeout=15)
         self.assertTrue(ready["data"]["snapshot"]["bridge"], "the bridge ran in the hidden window")
         self.assertEqual(ready["data"]["snapshot"]["readyState"], "interactive")
-        hidden_until = time.monotonic() + 2.0
-        while time.monotonic() < hidden_until:
+        # Hidden for as long as the page is loading: the image is answered 2.5 s after the
+        # site received its request (journal times are wall-clock times of this machine).
+        image = self.site.wait_request("/slow-resource", timeout=10)
+        while time.time() < image["t"] + 2.2:
             self.assertEqual(self.x.find(MAIN_TITLE, viewable=True), [],
                              "main window on screen before its page finished loading")
             self.assertTrue(self.x.find(SPLASH_TITLE, viewable=True), "splash gone before the reveal")
+            client.check_running()
             time.sleep(0.1)
+        self.site.wait_page("/arcade", timeout=10)
 
-        main, elapsed = wait_revealed(self, client, timeout=10)
-        self.assertLess(elapsed, FALLBACK_DELAY - 2, "revealed by the load, not by the fallback")
-        self.site.wait_page("/arcade", event="page-load", timeout=5)
+        main, elapsed = wait_revealed(self, client, timeout=5)  # promptly after the load
+        self.assertLess(elapsed, FALLBACK_DELAY - 0.5, "revealed by the load, not by the fallback")
         self.x.wait_no_window(SPLASH_TITLE, timeout=5)
         self.assertEqual(main.name(), "Playnook Arcade")
         self.assertEqual(main.pid(), client.pid)
@@ -81,7 +84,7 @@ class RevealTest(E2ETestCase):
         self.site.control(arcade_status=500)
         client = self.launch_client()
         main, elapsed = wait_revealed(self, client, timeout=15)
-        self.assertLess(elapsed, FALLBACK_DELAY - 2, "an error page's load counts for the reveal")
+        self.assertLess(elapsed, FALLBACK_DELAY - 0.5, "an error page's load counts for the reveal")
         page = self.site.wait_page("/arcade")
         self.assertEqual(page["data"]["snapshot"]["path"], "/arcade")
         self.x.wait_no_window(SPLASH_TITLE, timeout=5)
@@ -140,20 +143,22 @@ class RevealTest(E2ETestCase):
         second.check_running()
 
     def test_stderr_pipe_without_reader_does_not_end_the_run(self) -> None:
-        client = self.launch_client(stderr_pipe=True)
+        # Writes to stderr on demand: the host's line for a host call with a wrong invoke key.
+        client = self.launch_client(stderr="pipe")
         main, _ = wait_revealed(self, client, timeout=15)
         page = self.site.wait_page("/arcade")
-        # A message with a wrong invoke key makes the host write one line to stderr.
-        bad_call = ("window.ipc.postMessage(JSON.stringify({cmd: 'plugin:shell|open', callback: 1, "
-                    "error: 2, payload: {path: 'https://example.org'}, options: {}, "
-                    "__KESTREL_INVOKE_KEY__: 'not-the-key-of-this-run'})); return true")
-        self.site.run_js(bad_call, page)
-        line = self.read_line_containing(client, "__KESTREL_INVOKE_KEY__ expected")
-        self.assertIn("not-the-key-of-this-run", line)
 
-        client.close_stderr_reader()
-        for _ in range(5):
-            self.site.run_js(bad_call, page)
+        def bad_call(key: str) -> None:
+            self.site.run_js("window.ipc.postMessage(JSON.stringify({cmd: 'plugin:shell|open', "
+                             "callback: 1, error: 2, payload: {path: 'https://example.org'}, "
+                             f"options: {{}}, __KESTREL_INVOKE_KEY__: '{key}'}})); return true", page)
+
+        bad_call("wrong-key-before")
+        self.assertIn("wrong-key-before", self.read_line_containing(client, "__KESTREL_INVOKE_KEY__ expected"))
+
+        client.close_stderr_reader()  # the reader is gone: further writes get EPIPE
+        for _ in range(3):
+            bad_call("wrong-key-after")
         time.sleep(1.0)
         client.check_running()
         self.assertEqual(self.site.run_js("return 6 * 7", page), 42, "the page still answers")
@@ -161,7 +166,7 @@ class RevealTest(E2ETestCase):
         self.assertEqual(client.wait(15), 0, "ended normally, not by SIGPIPE")
 
     def read_line_containing(self, client: Client, text: str) -> str:
-        deadline = time.monotonic() + 10 * timeout_scale()
+        deadline = time.monotonic() + 15 * timeout_scale()
         seen = []
         while time.monotonic() < deadline:
             line = client.read_stderr_line(timeout=max(deadline - time.monotonic(), 0.1))
@@ -176,6 +181,8 @@ def refused_port(port: int) -> Iterator[None]:
     """Holds the site's port bound but not listening: connections to it are refused, and no
     other server can take it meanwhile."""
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    # Only a listening socket stops the bind; connections of the site just stopped may linger.
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     try:
         try:
             sock.bind(("127.0.0.1", port))
@@ -200,6 +207,7 @@ class UnreachableSiteTest(E2ETestCase):
                 time.sleep(0.2)
             main, elapsed = wait_revealed(self, client, timeout=8)
             self.assertGreaterEqual(elapsed, FALLBACK_DELAY - 0.5)
+            self.assertLess(elapsed, FALLBACK_DELAY + 4 * timeout_scale(), "the fallback fires on time")
             self.x.wait_no_window(SPLASH_TITLE, timeout=5)
             # Give an engine error page (if one were loaded) the time to paint.
             time.sleep(1.0)

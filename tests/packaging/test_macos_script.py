@@ -4,7 +4,6 @@ hdiutil, osascript and plutil: the bundle it assembles, how it signs, and the di
 
 from __future__ import annotations
 
-import json
 import os
 import plistlib
 import subprocess
@@ -23,18 +22,21 @@ class MacosPackageScriptTest(unittest.TestCase):
         bin_dir = work / "bin"
         bin_dir.mkdir()
         for tool in TOOLS:  # the stand-in takes the tool's name from the link it is started by
-            (bin_dir / tool).symlink_to(HERE / "fake_macos_tool.py")
+            (bin_dir / tool).symlink_to(HERE / "fake_macos_tool.sh")
         (work / "Volumes").mkdir()
         binary = work / "playnook-desktop"
         binary.write_bytes(b"\xcf\xfa\xed\xfe a built program")
-        log = work / "calls.jsonl"
+        log = work / "calls.log"
         env = {k: v for k, v in os.environ.items() if k != "PLAYNOOK_CODESIGN_IDENTITY"}
         env.update({"PATH": f"{bin_dir}:{env.get('PATH', '/usr/bin:/bin')}", "FAKE_MACOS_LOG": str(log),
                     "FAKE_VOLUMES": str(work / "Volumes"), "TMPDIR": str(work), **extra_env})
         done = subprocess.run(["bash", str(packaging_out() / "macos" / "make-package.sh"), str(binary),
                                str(work / "out")], env=env, capture_output=True, text=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        calls = [json.loads(line) for line in log.read_text().splitlines()]
+        calls = []
+        for line in log.read_text().splitlines():
+            tool, *args = line.split("\t")
+            calls.append({"tool": tool, "args": args})
         return work, calls
 
     def test_bundle_signing_and_disk_image(self) -> None:
@@ -87,7 +89,7 @@ class MacosPackageScriptTest(unittest.TestCase):
                 layout = next(c for c in calls if c["tool"] == "osascript")
                 self.assertEqual(layout["args"],
                                  [str(packaging_out() / "macos" / "dmg-layout.applescript"), volume.name])
-                self.assertIn("{180, 170}", layout["script"])
+                self.assertIn("{180, 170}", Path(layout["args"][0]).read_text())
                 verbs = [c["args"][0] for c in calls if c["tool"] == "hdiutil"]
                 self.assertEqual(verbs, ["create", "attach", "detach", "convert"])
                 convert = next(c["args"] for c in calls if c["tool"] == "hdiutil" and c["args"][0] == "convert")

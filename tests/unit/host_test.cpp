@@ -96,11 +96,18 @@ TEST(Builder, FailingPluginSetupFailsTheBuild) {
   EXPECT_EQ(app.error().message, "bad");
 }
 
+// A host on the fake backend, with its application handle.
+struct TestHost {
+  std::shared_ptr<FakeBackend> backend = std::make_shared<FakeBackend>();
+  std::shared_ptr<host::HostState> state = std::make_shared<host::HostState>(backend);
+  host::AppHandle app{state};
+  TestHost() { backend->attach(*state); }
+};
+
 TEST(Handles, OperationsFromAnyThreadRunOnTheLoopInIssueOrderAndClosingTheLastWindowQuits) {
-  auto backend = std::make_shared<FakeBackend>();
-  auto state = std::make_shared<host::HostState>(backend);
-  backend->attach(*state);
-  host::AppHandle app(state);
+  TestHost host;
+  auto& backend = host.backend;
+  auto& app = host.app;
   ASSERT_TRUE(app.create_window(labelled("main")));
   ASSERT_TRUE(app.create_window(labelled("splash")));
   EXPECT_FALSE(app.create_window(labelled("main")));
@@ -160,10 +167,9 @@ TEST(StartupScripts, FixedOrderWithKeyAndLabelsPassedAsArguments) {
 
 TEST(Reveal, BothTriggersAtOnceRevealExactlyOnce) {
   for (int round = 0; round < 200; ++round) {
-    auto backend = std::make_shared<FakeBackend>();
-    auto state = std::make_shared<host::HostState>(backend);
-    backend->attach(*state);
-    host::AppHandle app(state);
+    TestHost host;
+    auto& backend = host.backend;
+    auto& app = host.app;
     ASSERT_TRUE(app.create_window(labelled("splash")));
     ASSERT_TRUE(app.create_window(labelled("main")));
     auto flag = std::make_shared<std::atomic<bool>>(false);
@@ -189,10 +195,9 @@ TEST(Reveal, BothTriggersAtOnceRevealExactlyOnce) {
 }
 
 TEST(Reveal, StartedEventsDoNothingAndAMissingSplashIsSkipped) {
-  auto backend = std::make_shared<FakeBackend>();
-  auto state = std::make_shared<host::HostState>(backend);
-  backend->attach(*state);
-  host::AppHandle app(state);
+  TestHost host;
+  auto& backend = host.backend;
+  auto& app = host.app;
   ASSERT_TRUE(app.create_window(labelled("main")));
   auto flag = std::make_shared<std::atomic<bool>>(false);
   auto handler = make_page_load_handler(app, flag);
@@ -204,10 +209,9 @@ TEST(Reveal, StartedEventsDoNothingAndAMissingSplashIsSkipped) {
 }
 
 TEST(Reveal, FallbackThreadFiresAfterItsDelay) {
-  auto backend = std::make_shared<FakeBackend>();
-  auto state = std::make_shared<host::HostState>(backend);
-  backend->attach(*state);
-  host::AppHandle app(state);
+  TestHost host;
+  auto& backend = host.backend;
+  auto& app = host.app;
   ASSERT_TRUE(app.create_window(labelled("main")));
   auto flag = std::make_shared<std::atomic<bool>>(false);
   ASSERT_TRUE(start_reveal_fallback(app, flag, std::chrono::milliseconds(20)));
