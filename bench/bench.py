@@ -97,13 +97,15 @@ class ProcessSample:
     name: str
     pss_kib: int
     cpu_s: float  # own utime+stime, plus that of the children it has reaped
+    reaped_cpu_s: float  # the part of cpu_s that its reaped children used
 
 
 def sample_process(pid: int) -> ProcessSample | None:
     stat = _stat(pid)
     if stat is None:
         return None
-    ticks = sum(int(stat[i]) for i in (12, 13, 14, 15))  # utime stime cutime cstime
+    own = int(stat[12]) + int(stat[13])  # utime stime
+    reaped = int(stat[14]) + int(stat[15])  # cutime cstime
     pss = 0
     try:
         for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
@@ -112,7 +114,7 @@ def sample_process(pid: int) -> ProcessSample | None:
                 break
     except OSError:
         return None
-    return ProcessSample(pid, stat[0], pss, ticks / CLOCK_TICK)
+    return ProcessSample(pid, stat[0], pss, (own + reaped) / CLOCK_TICK, reaped / CLOCK_TICK)
 
 
 DRIVER_NICENESS = -10
@@ -452,6 +454,8 @@ class Runner:
                                  if r.get("event") in ("transport", "transport-error")), None)
                     if done:
                         result.update(done)
+                        if done["event"] == "transport-error":
+                            result["error"] = done.get("error", "the timing page failed")
                         break
                     if proc.poll() is not None:
                         result["error"] = f"exited with status {proc.returncode}"
@@ -468,6 +472,7 @@ class Runner:
                     samples = [s for s in (sample_process(p) for p in pids) if s is not None]
                     first = self.screen.find(kind.splash_title)
                     result.update({
+                        # None: the window closed (the splash) or the sample came before it drew content.
                         "first_paint_ms": 1000 * first.painted if first and first.painted is not None else None,
                         "first_map_ms": 1000 * first.mapped if first else None,
                         "load_ms": 1000 * self._load_time(load_report, t0, t0_wall),
@@ -475,7 +480,8 @@ class Runner:
                         "pss_mib": sum(s.pss_kib for s in samples) / 1024,
                         "cpu_ms": 1000 * (sum(s.cpu_s for s in samples) + reaped),
                         "processes": [{"pid": s.pid, "name": s.name, "pss_kib": s.pss_kib,
-                                       "cpu_ms": round(1000 * s.cpu_s)} for s in samples],
+                                       "cpu_ms": round(1000 * s.cpu_s),
+                                       "reaped_children_cpu_ms": round(1000 * s.reaped_cpu_s)} for s in samples],
                         "reaped_cpu_ms": round(1000 * reaped),
                         "load_in_client": bool(load_report.get("in_client")),
                     })
@@ -547,7 +553,8 @@ def fmt(stats: dict[str, float] | None, unit: str = "", digits: int = 0) -> str:
 
 
 LOAD_METRICS = [
-    ("first_paint_ms", "exec to first paint (splash for the client)", "ms", 0),
+    ("first_map_ms", "exec to first window shown (its background)", "ms", 0),
+    ("first_paint_ms", "exec to first content paint (splash for client)", "ms", 0),
     ("load_ms", "exec to main page load", "ms", 0),
     ("reveal_ms", "exec to reveal (main window mapped)", "ms", 0),
     ("pss_mib", "PSS of the process tree, reveal+3 s", "MiB", 1),
@@ -562,6 +569,7 @@ def summarise(runs: list[dict[str, Any]], kinds: list[str], baselines: list[str]
         mine = [r for r in ok_runs if r["kind"] == kind]
         out["by_kind"][kind] = {m: spread([r.get(m) for r in mine]) for m, *_ in LOAD_METRICS}
         out["by_kind"][kind]["processes"] = spread([len(r["processes"]) for r in mine])
+        out["by_kind"][kind]["content_unpainted_runs"] = sum(1 for r in mine if r.get("first_paint_ms") is None)
     for base in baselines:
         for kind in kinds:
             if kind == base:
@@ -593,13 +601,15 @@ def print_report(result: dict[str, Any]) -> None:
     print(f"Bench: {result['pairs']} pair(s), page {result['page_bytes'] // 1024} KiB, "
           f"compositing {result['compositing']}, machine load {result['loadavg']}")
     print("Figures: median [min-max] over the runs of each kind")
-    width = 44
+    width = 50
     print(f"{'':{width}}" + "".join(f"{k:>28}" for k in kinds))
     for metric, label, unit, digits in LOAD_METRICS:
         print(f"{label:{width}}" + "".join(f"{fmt(summary['by_kind'][k][metric], '', digits):>28}" for k in kinds)
               + f"  {unit}")
     print(f"{'processes in the tree':{width}}" + "".join(
         f"{fmt(summary['by_kind'][k]['processes']):>28}" for k in kinds))
+    print(f"{'runs whose first window never drew content':{width}}" + "".join(
+        f"{summary['by_kind'][k]['content_unpainted_runs']:>28}" for k in kinds))
     print()
     print("Ratios: per pair median [min-max]; (ratio of medians)")
     for name, ratios in summary["ratios"].items():
@@ -696,7 +706,7 @@ def main() -> int:
     parser.add_argument("--force-compositing", help="LD_PRELOAD library that turns the client's compositing on")
     parser.add_argument("--site-url", required=True, help="the address compiled into the client")
     parser.add_argument("--chromium", default="", help="chromium binary ('' to skip)")
-    parser.add_argument("--pairs", type=int, default=9)
+    parser.add_argument("--pairs", type=int, default=7)
     parser.add_argument("--transport-rounds", type=int, default=3)
     parser.add_argument("--sequential", type=int, default=10000)
     parser.add_argument("--total", type=int, default=10000)
@@ -753,7 +763,8 @@ def main() -> int:
                 (result["failures"] if "error" in run else result["runs"]).append(run)
                 log(f"pair {pair + 1}/{args.pairs} {kind.name:22} " + (
                     f"FAILED: {run['error']}" if "error" in run else
-                    f"paint {run['first_paint_ms'] or float('nan'):6.0f} ms  load {run['load_ms']:6.0f} ms  "
+                    f"shown {run['first_map_ms']:6.0f} ms  content {run['first_paint_ms'] or float('nan'):6.0f} ms  "
+                    f"load {run['load_ms']:6.0f} ms  "
                     f"reveal {run['reveal_ms']:6.0f} ms  PSS {run['pss_mib']:6.1f} MiB  CPU {run['cpu_ms']:6.0f} ms"))
                 time.sleep(0.3)
 
@@ -772,7 +783,7 @@ def main() -> int:
         for round_ in range(args.transport_rounds):
             for label, mode, kind in plans:
                 server.mode = mode
-                run = runner.run(kind, "transport", timeout=180)
+                run = runner.run(kind, "transport", timeout=120)
                 server.mode = "load"
                 run["label"] = label
                 if "error" in run or run.get("event") != "transport":

@@ -233,8 +233,21 @@ TRANSPORT_PAGE = """<!doctype html>
                   timer_resolution_us: 1000 * %(resolution_probe)s, isolated: !!window.crossOriginIsolated,
                   elapsed_s: (performance.now() - started) / 1000});
   }
+  // A path that never answers is reported, not waited for.
+  let progress = 0, seen = -1;
+  const wrapped = call;
+  call = function () { return wrapped().then((v) => { progress++; return v; }); };
+  const watchdog = setInterval(() => {
+    if (progress === seen) {
+      clearInterval(watchdog);
+      report({event: "transport-error", label: PARAMS.label,
+              error: "no reply for 10 s after " + progress + " answered calls"});
+    }
+    seen = progress;
+  }, 10000);
   addEventListener("load", () => {
-    run().catch((e) => report({event: "transport-error", label: PARAMS.label, error: String(e)}));
+    run().then(() => clearInterval(watchdog),
+               (e) => report({event: "transport-error", label: PARAMS.label, error: String(e)}));
   });
 })();
 </script></head><body><p>timing host calls</p></body></html>

@@ -82,12 +82,10 @@ args=(--client "$client" --bare "$bare" --assets "$assets" --site-url "$site_url
 if ((quick)); then
   args+=(--pairs "${pairs:-1}" --transport-rounds 1 --sequential 1000 --total 2000)
 else
-  args+=(--pairs "${pairs:-9}" --transport-rounds 3 --compositing-variants)
+  args+=(--pairs "${pairs:-7}" --transport-rounds 3 --compositing-variants)
   [[ -n $shim && -f $shim ]] && args+=(--force-compositing "$shim")
 fi
 [[ -n $json ]] && args+=(--json "$json")
 
-# A session bus shared by every run, as on a desktop: nothing is bus-launched per run.
-runner=()
-command -v dbus-run-session >/dev/null && runner=(dbus-run-session --)
-exec "${runner[@]}" /usr/bin/python3 "$here/bench.py" "${args[@]}"
+# The runs inherit the caller's session bus, if there is one (CI has none).
+exec /usr/bin/python3 "$here/bench.py" "${args[@]}"

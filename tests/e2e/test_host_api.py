@@ -24,7 +24,6 @@ from typing import Any
 from harness import MAIN_TITLE, Client, E2ETestCase, wait_for
 
 ACL = "Command {} not allowed by ACL".format
-FAILOVER_WARNING = "IPC custom protocol failed, Kestrel will now use the postMessage interface instead"
 MISMATCH_LINE = re.compile(r"^__KESTREL_INVOKE_KEY__ expected \[redacted\] but received (.*)$")
 
 # Body prelude for page scripts: settle(p, ms) -> {state, value}.
@@ -108,6 +107,14 @@ out.frame = fw ? { isKestrel: typeof fw.isKestrel, internals: typeof fw.__KESTRE
                    api: typeof fw.__KESTREL__ } : null;
 return out;
 """
+
+# Which path the page's calls take: an empty command name makes no URL on the primary path
+# ("invalid IPC request URL"), while the message handler drops such a message without reply.
+# (The transport's fail-over warning goes to the console object it captured before any page
+# script ran, so site.js cannot report it.)
+PATH_PROBE = "return settle(I.invoke(''), 1500);"
+PRIMARY = {"state": "rejected", "value": "invalid IPC request URL"}
+FALLBACK = {"state": "pending"}
 
 # Every call from the site's lobby that the access check refuses, through the wrapper that
 # a page would use, with the command key the refusal must name.
@@ -200,8 +207,8 @@ class HostApiTest(E2ETestCase):
             got = self.js("const r = await fetch('ipc://localhost/plugin%3Aapp%7Cversion');"
                           "return [r.status, await r.text()];", lobby)
             self.assertEqual(got, [405, "only POST and OPTIONS are allowed"])
-            # The page reached the ipc scheme itself: the primary path works from an http page.
-            self.assertNotIn(FAILOVER_WARNING, console_lines(self.site, page_id))
+            # The page reaches the ipc scheme itself: calls from this http page take the primary path.
+            self.assertEqual(self.js(PATH_PROBE, lobby), PRIMARY)
 
         with self.subTest("64 calls in flight all settle once, each with its own reply"):
             before_opens = len(client.opener_calls())
@@ -282,14 +289,14 @@ class HostApiTest(E2ETestCase):
                                               settle(K.shell.open('https://example.org/after-failover'))]);
               return { first, next };
             """, lobby)
-            self.assertEqual(result["first"], {"state": "rejected", "value": ACL("plugin:app|version")})
+            self.assertEqual(result["first"], {"state": "rejected", "value": ACL("plugin:app|version")},
+                             "the failed request was sent again over the message handler")
+            self.assertEqual(self.js(PATH_PROBE, lobby), FALLBACK, "the page stays on the fallback path")
             self.assertEqual(result["next"], [{"state": "rejected", "value": ACL("plugin:app|name")},
                                               {"state": "rejected", "value": ACL("plugin:webview|print")},
                                               {"state": "resolved", "value": None}])
             wait_for(lambda: any(c["argv"] == ["https://example.org/after-failover"]
                                  for c in client.opener_calls()), 10, message="the open through the fallback")
-            warnings = [l for l in console_lines(self.site, page_id) if FAILOVER_WARNING in l]
-            self.assertEqual(len(warnings), 1, "warned once, for the one failed request")
             timings["fallback path median ms"] = self.median_round_trip(lobby)
 
         with self.subTest("after a navigation the objects are new"):
@@ -305,8 +312,7 @@ class HostApiTest(E2ETestCase):
             """, fresh)
             self.assertEqual(state, {"marker": True, "registry": False, "isKestrel": True, "bridge": True,
                                      "call": {"state": "rejected", "value": ACL("plugin:app|version")}})
-            self.assertNotIn(FAILOVER_WARNING, console_lines(self.site, fresh["page"]),
-                             "the new page starts on the primary path again")
+            self.assertEqual(self.js(PATH_PROBE, fresh), PRIMARY, "the new page starts on the primary path again")
 
         (self.artifacts / "timings.json").write_text(json.dumps(timings, indent=1))
         print(f"\n  timings: {json.dumps(timings)}")

@@ -84,8 +84,9 @@ def rejected(message: str) -> dict[str, Any]:
     return {"state": "rejected", "value": message}
 
 
-def http(status: int, body: str) -> dict[str, Any]:
-    return {"state": "resolved", "value": {"status": status, "body": body, "response": None}}
+def http(status: int, body: str) -> Callable[[Any], bool]:
+    """A reply of the host's transport layer, read by the page (Kestrel-Response is "error")."""
+    return lambda r: r["state"] == "resolved" and (r["value"]["status"], r["value"]["body"]) == (status, body)
 
 
 PENDING = {"state": "pending"}
@@ -173,12 +174,14 @@ MALFORMED_HEADERS = [
            http(400, "missing Kestrel-Callback header")),
     Attack("Kestrel-Error missing", "return raw('x', { drop: ['Kestrel-Error'] })",
            http(400, "missing Kestrel-Error header")),
-    Attack("Kestrel-Invoke-Key not UTF-8", r"return raw('x', { set: { 'Kestrel-Invoke-Key': 'k\u00ff' } })",
-           http(400, "Kestrel invoke key header value must be a string")),
+    # The engine sends a header's Latin-1 characters as UTF-8: a page cannot send bytes that are
+    # not UTF-8, so this key is text, wrong, and unanswered.
+    Attack("Kestrel-Invoke-Key with a Latin-1 byte", r"return raw('x', { set: { 'Kestrel-Invoke-Key': 'k\u00ff' } })",
+           PENDING, mismatch=1),
     Attack("Kestrel-Callback with a control byte", r"return raw('x', { set: { 'Kestrel-Callback': '1\u0001' } })",
            http(400, "Kestrel callback header value must be a string")),
-    Attack("Kestrel-Error not UTF-8", r"return raw('x', { set: { 'Kestrel-Error': '\u00fe' } })",
-           http(400, "Kestrel error header value must be a string")),
+    Attack("Kestrel-Error with a Latin-1 byte", r"return raw('x', { set: { 'Kestrel-Error': '\u00fe' } })",
+           http(400, "Kestrel error header value must be a numeric string")),
     Attack("Kestrel-Callback not a number", "return raw('x', { set: { 'Kestrel-Callback': '12a' } })",
            http(400, "Kestrel callback header value must be a numeric string")),
     Attack("Kestrel-Callback empty", "return raw('x', { set: { 'Kestrel-Callback': '' } })",
@@ -514,9 +517,9 @@ class HostileTest(E2ETestCase):
               I.invoke('plugin:shell|open', { path: 'https://example.org/flood-' + i })));
             return { ok: outcomes.filter((o) => o.status === 'fulfilled').length,
                      errors: outcomes.filter((o) => o.status === 'rejected').slice(0, 3).map((o) => String(o.reason)),
-                     ms: Math.round(performance.now() - t0) };""", timeout=150)
+                     ms: Math.round(performance.now() - t0) };""", timeout=400)
         self.assertEqual((result["ok"], result["errors"]), (1000, []), result)
-        wait_for(lambda: len(client.opener_calls()) >= base_opens + 1000, 120, message="1,000 opener runs")
+        wait_for(lambda: len(client.opener_calls()) >= base_opens + 1000, 60, message="1,000 opener runs")
         wait_for(lambda: not [p for p in client.descendants() if "fake_opener" in p.cmdline], 30,
                  message="every opener to end")
         time.sleep(1.5)

@@ -39,7 +39,7 @@ REFUSAL = "Command plugin:app|version not allowed by ACL"
 # each transport path; the first call of the round is the granted shell.open.
 BATCH = r"""
 const I = window.__KESTREL_INTERNALS__;
-const n = %(n)d, round = %(round)d;
+const n = %(n)d, round = %(round)d, failover = %(failover)s;
 const counts = {};
 const note = (k) => { counts[k] = (counts[k] || 0) + 1; };
 const payloads = [{}, { i: 1, s: 'x'.repeat(200) }, new Uint8Array([1, 2, 3, 4]), [9, 8, 7],
@@ -50,8 +50,9 @@ const one = (i) => {
     : I.invoke('plugin:app|version', payloads[i %% payloads.length]);
   return call.then((v) => note(i === 0 ? 'granted:' + v : 'resolved:' + v), (e) => note('rejected:' + e));
 };
-const half = Math.floor(n / 2);
+const half = failover ? Math.floor(n / 2) : n;
 await Promise.all(Array.from({ length: half }, (_, i) => one(i)));
+if (!failover) { note('failover:none'); return counts; }
 // Fail over to the message handler for the rest of this page, then the second half.
 await I.invoke('plugin:app|version', {}, { headers: { 'bad name': 'x' } }).then(() => note('failover:?'),
   (e) => note('failover:' + e));
@@ -122,8 +123,11 @@ class Soak:
         self.site.reset()
 
     def batch(self, n: int) -> None:
-        counts = self.site.run_js(BATCH % {"n": n, "round": self.round}, self.page, timeout=120)
-        want = {"granted:null": 1, "rejected:" + REFUSAL: n - 1, "failover:" + REFUSAL: 1}
+        failover = self.args.paths == "both"
+        counts = self.site.run_js(BATCH % {"n": n, "round": self.round, "failover": json.dumps(failover)},
+                                  self.page, timeout=120)
+        want = {"granted:null": 1, "rejected:" + REFUSAL: n - 1,
+                "failover:" + (REFUSAL if failover else "none"): 1}
         if counts != want:
             self.failures.append(f"round {self.round}: {counts}")
         self.calls += n + 1
@@ -187,6 +191,8 @@ def main() -> int:
     parser.add_argument("--max-rss-growth", type=float, default=0.10, help="allowed RSS growth, a fraction")
     parser.add_argument("--max-fd-growth", type=int, default=8)
     parser.add_argument("--max-thread-growth", type=int, default=8)
+    parser.add_argument("--paths", choices=("both", "primary"), default="both",
+                        help="both: half the calls through the message handler after a fail-over")
     parser.add_argument("--keep", action="store_true", help="keep the client's output folder")
     args = parser.parse_args()
     soak = Soak(args)
