@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libpcre2-dev liburiparser-dev libpng-dev
   nlohmann-json3-dev libgtest-dev
+  # fuzzing: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # tests: display server, window tools, the stand-in site, page-script tests
   xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib
   # packaging: Debian package dependencies, desktop entry and AppStream checks

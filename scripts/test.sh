@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: unit tests, page-script tests and the
-# end-to-end tests of the real client under Xvfb against the stand-in site.
+# Installs what is needed, builds, and runs every test: unit tests, page-script tests, the
+# end-to-end tests of the real client under Xvfb against the stand-in site, packaging checks and
+# benchmarks in their quick mode; then the fuzz targets briefly, then the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,3 +9,11 @@ scripts/install-deps.sh
 cmake --preset test
 cmake --build --preset test -j "$(nproc)"
 ctest --preset test -j 1 "$@"
+
+# The fuzz targets, briefly, over their seed corpora.
+scripts/fuzz-smoke.sh
+
+# AddressSanitizer + UndefinedBehaviorSanitizer: unit, backend and end-to-end tests again.
+cmake --preset asan
+cmake --build --preset asan -j "$(nproc)"
+ctest --preset asan -j 1

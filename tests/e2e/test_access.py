@@ -94,8 +94,8 @@ class AccessTest(E2ETestCase):
                           "await settle(I.invoke('plugin:shell|open', { path: %r }))];"
                           % (ODD_ADDRESS, ODD_ADDRESS_2), lobby)
             self.assertEqual(got, [RESOLVED, RESOLVED])
-            calls = self.wait_opens(client, 2)
-            time.sleep(0.5)
+            self.wait_opens(client, 2)
+            time.sleep(0.5)  # a second run of either would come within this
             calls = client.opener_calls()
             self.assertEqual(sorted(c["argv"] for c in calls), sorted([[ODD_ADDRESS], [ODD_ADDRESS_2]]))
             for call in calls:
@@ -156,12 +156,11 @@ class AccessTest(E2ETestCase):
             before = len(client.opener_calls())
             windows_before = self.named_windows(client)
             self.click_element(main, "link-foreign-blank", lobby)
-            opened = self.wait_opens(client, before + 1)
+            self.wait_opens(client, before + 1)
             time.sleep(1.5)  # a second open would come within this
             self.assertEqual([c["argv"] for c in client.opener_calls()[before:]], [["https://example.org/blank"]])
             self.assertEqual(self.named_windows(client), windows_before, "no new window")
             self.assertEqual(self.js("return location.pathname", lobby), "/arcade", "the page stayed")
-            del opened
 
         with self.subTest("a dropped file is taken by the host and changes nothing in the page"):
             self.js(r"""

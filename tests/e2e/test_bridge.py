@@ -67,13 +67,12 @@ class BridgeTest(E2ETestCase):
             self.click_element(main, "link-foreign", lobby)
             report = self.click_report(lobby, "link-foreign", after)
             self.assertEqual((report["defaultPrevented"], report["trusted"]), (True, True))
-            calls = wait_for(client.opener_calls, 10, message="the opener")
-            time.sleep(1.0)
+            wait_for(client.opener_calls, 10, message="the opener")
+            time.sleep(1.0)  # a second run would come within this
             self.assertEqual([c["argv"] for c in client.opener_calls()], [["https://example.org/page"]])
             self.assertEqual(self.site.run_js("return location.href", lobby), self.site.url("/arcade"))
             self.assertEqual(self.site.reports("page-start", lambda r: r["seq"] > after and r["top"]), [],
                              "no new page")
-            del calls
 
         with self.subTest("context menu: suppressed outside editable fields"):
             self.site.run_js(CONTEXT_SPY, lobby)

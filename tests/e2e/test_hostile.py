@@ -21,10 +21,11 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Any, Callable
 
-from harness import MAIN_TITLE, Client, E2ETestCase, wait_for, zombies_of
+from harness import MAIN_TITLE, Client, E2ETestCase, processes, wait_for
 
 MISMATCH_PREFIX = "__KESTREL_INVOKE_KEY__ expected [redacted] but received "
 MAX_STDERR_LINE = 200  # bytes, line feed excluded
+OPEN_FLOOD = 1000
 SITE_GRANT_URL = "https://example.org/granted"
 ACL = "Command {} not allowed by ACL".format
 
@@ -162,7 +163,7 @@ MALFORMED_HEADERS = [
            http(405, "only POST and OPTIONS are allowed")),
     # The preflight allows only POST: a page's PUT never reaches the handler.
     Attack("PUT on the ipc scheme", "return raw('plugin%3Aapp%7Cversion', { method: 'PUT' })",
-           lambda r: r == http(405, "only POST and OPTIONS are allowed")
+           lambda r: http(405, "only POST and OPTIONS are allowed")(r)
            or (r["state"] == "rejected" and r["value"].startswith("TypeError"))),
     Attack("URL without a command", "return raw('')", http(400, "invalid IPC request URL")),
     Attack("URL with a broken escape", "return raw('plugin%3Aapp%7Cversion%zz')", http(400, "invalid IPC request URL")),
@@ -504,34 +505,40 @@ class HostileTest(E2ETestCase):
 
     def flood_opens(self, client: Client) -> None:
         pid = client.pid
+
+        def openers_running() -> list[Any]:
+            # The opener runs detached from the client (it is not a descendant): look everywhere.
+            return [p for p in processes() if "fake_opener" in p.cmdline and p.state != "Z"]
+
+        base = len(client.opener_calls())
         self.js("await Promise.all(Array.from({ length: 20 }, (_, i) => "
                 "I.invoke('plugin:shell|open', { path: 'https://example.org/warm-' + i }))); return true")
-        base_opens = wait_for(lambda: (n := len(client.opener_calls())) and
-                              not [p for p in client.descendants() if "fake_opener" in p.cmdline] and n, 20,
-                              message="the warm-up opens to end")
+        wait_for(lambda: len(client.opener_calls()) >= base + 20 and not openers_running(), 30,
+                 message="the warm-up opens to end")
+        base += 20
         time.sleep(1)
         fds, threads = fd_count(pid), thread_count(pid)
         result = self.js(r"""
             const t0 = performance.now();
-            const outcomes = await Promise.allSettled(Array.from({ length: 1000 }, (_, i) =>
+            const outcomes = await Promise.allSettled(Array.from({ length: %d }, (_, i) =>
               I.invoke('plugin:shell|open', { path: 'https://example.org/flood-' + i })));
             return { ok: outcomes.filter((o) => o.status === 'fulfilled').length,
                      errors: outcomes.filter((o) => o.status === 'rejected').slice(0, 3).map((o) => String(o.reason)),
-                     ms: Math.round(performance.now() - t0) };""", timeout=400)
-        self.assertEqual((result["ok"], result["errors"]), (1000, []), result)
-        wait_for(lambda: len(client.opener_calls()) >= base_opens + 1000, 60, message="1,000 opener runs")
-        wait_for(lambda: not [p for p in client.descendants() if "fake_opener" in p.cmdline], 30,
-                 message="every opener to end")
+                     ms: Math.round(performance.now() - t0) };""" % OPEN_FLOOD, timeout=400)
+        self.assertEqual((result["ok"], result["errors"]), (OPEN_FLOOD, []), result)
+        wait_for(lambda: len(client.opener_calls()) >= base + OPEN_FLOOD and not openers_running(), 60,
+                 message=f"{OPEN_FLOOD} opener runs to end")
         time.sleep(1.5)
-        zombies = zombies_of(pid) + [p for p in client.descendants() if p.state == "Z"]
-        self.assertEqual(zombies, [], "zombie processes under the client")
+        zombies = [p for p in processes() if p.state == "Z" and (p.ppid == pid or "fake_opener" in p.cmdline
+                                                                 or p.ppid in {d.pid for d in client.descendants()})]
+        self.assertEqual(zombies, [], "zombie processes left by the opens")
         fds_after, threads_after = fd_count(pid), thread_count(pid)
-        print(f"\n  1,000 opens in {result['ms']} ms; fds {fds} -> {fds_after}, threads {threads} -> {threads_after}",
-              flush=True)
+        print(f"\n  {OPEN_FLOOD} opens in {result['ms']} ms; fds {fds} -> {fds_after}, "
+              f"threads {threads} -> {threads_after}", flush=True)
         self.assertLessEqual(fds_after - fds, 8, "descriptors grew")
         self.assertLessEqual(threads_after - threads, 8, "threads grew")
-        argv = [c["argv"] for c in client.opener_calls()[base_opens:]]
-        self.assertEqual(sorted(a[-1] for a in argv), sorted(f"https://example.org/flood-{i}" for i in range(1000)))
+        argv = [c["argv"] for c in client.opener_calls()[base:]]
+        self.assertEqual(sorted(a[-1] for a in argv), sorted(f"https://example.org/flood-{i}" for i in range(OPEN_FLOOD)))
 
     # -- a page of the other origin in the main window ------------------------------------
 

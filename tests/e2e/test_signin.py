@@ -22,19 +22,21 @@ FLAG = "playnook_oauth_handing_off"
 SHOTS = Path("/work/shots")
 TRACK = (41, 10, 52)  # rgba(217,70,239,0.14) over the cover
 
-# Records, from the click on, every state of the overlay (title, sub, time since the click).
+# Reports the overlay when it appears, and whether it is already there in the first task
+# after the click: a zero-delay timer queued as the click begins runs before any timer the
+# click's handlers start (the bridge's 30 ms navigation timer among them).
 OVERLAY_SPY = r"""
-window.__overlaySeen = [];
-window.addEventListener('click', () => { window.__clickAt = performance.now(); }, true);
+window.addEventListener('click', () => {
+  setTimeout(() => playnook.report('after-click', {
+    overlay: !!document.getElementById('playnook-loading-overlay'), left: location.pathname }), 0);
+}, true);
 new MutationObserver(() => {
   const o = document.getElementById('playnook-loading-overlay');
   if (o && !o.__seen) {
     o.__seen = true;
-    const at = Math.round(performance.now() - (window.__clickAt || 0));
-    const entry = { title: o.querySelector('.title').textContent, sub: o.querySelector('.sub').textContent,
-                    badge: !!o.querySelector('.badge svg'), bar: !!o.querySelector('.bar'), at };
-    window.__overlaySeen.push(entry);
-    playnook.report('overlay-seen', entry);
+    playnook.report('overlay-seen', { title: o.querySelector('.title').textContent,
+                                      sub: o.querySelector('.sub').textContent,
+                                      badge: !!o.querySelector('.badge svg'), bar: !!o.querySelector('.bar') });
   }
 }).observe(document.documentElement, { childList: true, subtree: true });
 return true;
@@ -109,7 +111,8 @@ class SignInTest(E2ETestCase):
             seen = self.site.wait_report("overlay-seen", lambda r: r["seq"] > after)["data"]
             self.assertEqual((seen["title"], seen["sub"]), CONNECTING)
             self.assertTrue(seen["badge"] and seen["bar"])
-            self.assertLess(seen["at"], 30, "shown before the navigation timer fires")
+            first_task = self.site.wait_report("after-click", lambda r: r["seq"] > after)["data"]
+            self.assertEqual(first_task, {"overlay": True, "left": "/arcade"}, "shown before the navigation starts")
             self.overlay_shot(main, "connecting")
             self.assertEqual(self.site.reports("signin-box-click"), [], "the ancestors' bubble handler")
             self.assertEqual(self.site.reports("click", lambda r: r["seq"] > after), [],
