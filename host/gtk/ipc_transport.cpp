@@ -47,7 +47,9 @@ void register_ipc_scheme(GtkBackend& backend, WebKitWebContext* context) {
           finish_scheme_request(request, SchemeReply{404, "text/plain", {}, {}});
           return;
         }
-        const std::vector<std::uint8_t> body = read_body(webkit_uri_scheme_request_get_http_body(request));
+        // The engine hands over a new reference to the body stream.
+        GObjectPtr<GInputStream> body_stream(webkit_uri_scheme_request_get_http_body(request));
+        const std::vector<std::uint8_t> body = read_body(body_stream.get());
         IpcSchemeRequest call;
         const gchar* method = webkit_uri_scheme_request_get_http_method(request);
         call.method = method ? method : "GET";
@@ -76,8 +78,9 @@ void connect_script_messages(GtkBackend& backend, WindowRecord& record, WebKitUs
   webkit_user_content_manager_register_script_message_handler(manager, "ipc");
   (void)backend;
   g_signal_connect(manager, "script-message-received::ipc",
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, gpointer data) {
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
+                     JSCValue* value = webkit_javascript_result_get_js_value(result);
                      HostState* host = rec->backend->host();
                      if (host == nullptr || host->calls() == nullptr || !jsc_value_is_string(value)) return;
                      GCharPtr text(jsc_value_to_string(value));

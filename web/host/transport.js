@@ -103,10 +103,13 @@
     return typeof text === "string" ? text : "null";
   }
 
-  // Returns { bytes } for raw payloads, else { json } with the JSON text.
+  // Returns { bytes } for raw payloads, else { json } with the JSON text. The record has no
+  // prototype, so a getter that page script puts on Object.prototype cannot answer for a member.
   function serialisePayload(payload) {
-    if (isByteSource(payload)) return { bytes: toBytes(payload) };
-    return { json: payload === undefined ? "{}" : jsonText(payload) };
+    const body = objectCreate(null);
+    if (isByteSource(payload)) body.bytes = toBytes(payload);
+    else body.json = payload === undefined ? "{}" : jsonText(payload);
+    return body;
   }
 
   // ---- helpers ---------------------------------------------------------------------------
