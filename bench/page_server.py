@@ -39,7 +39,8 @@ addEventListener("load", function () {
   var t = performance.timeOrigin + performance.now();
   fetch("/report", {method: "POST", keepalive: true, headers: {"Content-Type": "application/json"},
     body: JSON.stringify({event: "load", epoch_ms: t, href: location.href,
-                          in_client: !!window.__KESTREL_INTERNALS__})});
+                          in_client: !!window.__KESTREL_INTERNALS__,
+                          page_bridge: !!window.__playnookBridgeLoaded})});
 });
 </script>"""
 

@@ -34,9 +34,8 @@ class MenuShortcutTest(E2ETestCase):
         self.click_element(main, "field-b", page)
         self.wait_for(lambda: self.site.snapshot(page)["active"] == "field-b", 5, message="focus in field-b")
         self.x.key("ctrl+v")
-        fields = self.wait_for(lambda: (f := self.site.snapshot(page)["fields"])["b"] and f, 5,
-                               message="a paste into field-b")
-        self.assertEqual(fields, {"a": "copied 42", "b": "copied 42"})
+        self.wait_for(lambda: self.site.snapshot(page)["fields"]["b"], 5, message="a paste into field-b")
+        self.assertEqual(self.site.snapshot(page)["fields"], {"a": "copied 42", "b": "copied 42"})
 
         main.key("ctrl+w")
         self.assertEqual(client.wait(10), 0, client.stderr())

@@ -18,7 +18,7 @@ def inside(box: tuple[int, int, int, int], point: tuple[int, int]) -> bool:
 
 
 def bright(image: Image, threshold: int = 200) -> list[tuple[int, int]]:
-    """Positions of near-white pixels: the wordmark's text."""
+    """Positions of near-white pixels: the wordmark, and the eyes in the logo."""
     return [(i % image.width, i // image.width) for i, (r, g, b) in enumerate(image.pixels())
             if r >= threshold and g >= threshold and b >= threshold]
 
