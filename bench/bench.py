@@ -622,10 +622,10 @@ def print_report(result: dict[str, Any]) -> None:
     if result.get("transports"):
         print()
         print("Host-call round trip (timed in the page with performance.now(); every call answered)")
-        print(f"  {'path':36}{'median round trip':>24}{'p99':>24}{'calls/s, 64 in flight':>26}")
+        print(f"  {'path':36}{'median round trip':>28}{'p99':>30}{'calls/s, 64 in flight':>28}")
         for label, t in result["transports"].items():
-            print(f"  {label:36}{fmt(t['median_us'], ' us'):>24}{fmt(t['p99_us'], ' us'):>24}"
-                  f"{fmt(t['calls_per_s']):>26}")
+            print(f"  {label:36}{fmt(t['median_us'], ' us'):>28}{fmt(t['p99_us'], ' us'):>30}"
+                  f"{fmt(t['calls_per_s']):>28}")
         print("  (over the rounds: median [min-max] of each round's figure)")
     if result.get("assets"):
         a = result["assets"]
