@@ -80,8 +80,13 @@ WebKitUserContentManager* make_content_manager(GtkBackend& backend, WindowRecord
   return manager;
 }
 
-GtkWidget* make_view(GtkBackend& backend, WindowRecord& record, const WindowSettings& settings, WebKitSettings* web_settings) {
+// `related` (may be null): a web view of this application whose page process the new one shares.
+GtkWidget* make_view(GtkBackend& backend, WindowRecord& record, const WindowSettings& settings,
+                     WebKitSettings* web_settings, WebKitWebView* related) {
   GObjectPtr<WebKitUserContentManager> manager(make_content_manager(backend, record, settings));
+  if (related != nullptr)
+    return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", web_settings,
+                                   "user-content-manager", manager.get(), nullptr));
   return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(), "settings",
                                  web_settings, "user-content-manager", manager.get(), nullptr));
 }
@@ -316,7 +321,10 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
 
   const Size inner = clamp_size(settings);
   record->always_on_top = settings.always_on_top;
-  GtkWidget* view = make_view(*this, *record, settings, settings_.get());
+  // One page process for the application's windows: a second process would start (and pay for
+  // its start-up) while the site loads behind the splash.
+  WebKitWebView* related = windows_.empty() ? nullptr : windows_.begin()->second->view;
+  GtkWidget* view = make_view(*this, *record, settings, settings_.get(), related);
   record->view = WEBKIT_WEB_VIEW(view);
   if (settings.webview_background) {
     const GdkRGBA rgba = to_rgba(*settings.webview_background);
