@@ -99,6 +99,16 @@ void apply_window_background(GtkWidget* window, const Color& color) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// The menu bar takes the window's dark colour with light text, so it reads as part of the window.
+void style_menu_bar(GtkWidget* bar, const Color& background) {
+  GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+  const std::string css = "menubar { background-color: " + css_color(background) +
+                          "; color: rgba(255,255,255,0.85); border-bottom: 1px solid rgba(217,70,239,0.18); }";
+  gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(bar), GTK_STYLE_PROVIDER(provider.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 // The primary monitor's full bounds (not the work area), in physical pixels, and its scale.
 void centre_window(GtkWindow* window, const Size& inner) {
   GdkDisplay* display = gdk_display_get_default();
@@ -338,6 +348,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   if (config_.menu) {
     if (settings.decorations) {
       GtkWidget* bar = build_menu_bar(*config_.menu, menu_actions_);
+      if (settings.window_background) style_menu_bar(bar, *settings.window_background);
       gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
       gtk_widget_show_all(bar);
       gtk_widget_get_preferred_height(bar, nullptr, &bar_height);
