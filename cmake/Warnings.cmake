@@ -6,6 +6,9 @@ if(PLAYNOOK_WERROR)
   target_compile_options(playnook_warnings INTERFACE -Werror)
 endif()
 if(PLAYNOOK_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # No vptr check: the engine's libraries call the program's own (instrumented) copies of inline
+  # standard-library code on their objects, whose type information the check cannot see.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
 endif()
