@@ -10,6 +10,7 @@ from __future__ import annotations
 
 import shutil
 import unittest
+import urllib.parse
 from pathlib import Path
 from typing import Any
 
@@ -115,7 +116,10 @@ class SignInTest(E2ETestCase):
             self.assertEqual(first_task, {"overlay": True, "left": "/arcade"}, "shown before the navigation starts")
             self.overlay_shot(main, "connecting")
             self.assertEqual(self.site.reports("signin-box-click"), [], "the ancestors' bubble handler")
-            self.assertEqual(self.site.reports("click", lambda r: r["seq"] > after), [],
+            # Only the lobby's own click reports count: the provider page, which may already be up on
+            # a fast machine, presses its button itself.
+            self.assertEqual(self.site.reports("click", lambda r: r["seq"] > after
+                                               and urllib.parse.urlsplit(r["href"]).path == "/arcade"), [],
                              "the click stopped at the link")
 
         with self.subTest("the next request is the in-window sign-in address"):
