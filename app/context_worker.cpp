@@ -1,11 +1,12 @@
-#include "src/context_worker.h"
+#include "app/context_worker.h"
 
 #include <pthread.h>
 
 #include <cstring>
 #include <optional>
 
-#include "host/fatal.h"
+#include "app/compiled_assets.h"
+#include "runtime/fatal.h"
 #include "web/scripts.h"
 
 namespace playnook {
@@ -19,7 +20,7 @@ struct Job {
 void* build(void* data) {
   auto* job = static_cast<Job*>(data);
   host::name_current_thread(kContextThreadName);
-  auto built = context::build_context(std::move(job->assets), {embedded::api_core_js, embedded::api_shell_js});
+  auto built = context::build_context(application_data(), std::move(job->assets), {embedded::api_core_js, embedded::api_shell_js});
   if (!built) host::fatal("failed to build the application context", built.error().message);
   job->result.emplace(std::move(built.value()));
   return nullptr;

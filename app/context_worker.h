@@ -1,8 +1,8 @@
 // Builds the application context on its own thread with an 8 MiB stack, as the start-up requires.
 #pragma once
 
-#include "src/context/asset_store.h"
-#include "src/context/context.h"
+#include "runtime/context/asset_store.h"
+#include "runtime/context/context.h"
 
 namespace playnook {
 

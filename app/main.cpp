@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/builder.h"
-#include "host/fatal.h"
-#include "host/gtk/gtk_backend.h"
-#include "src/context/asset_store.h"
-#include "src/context_worker.h"
-#include "src/process_setup.h"
-#include "src/setup_hook.h"
-#include "src/shell_plugin.h"
+#include "runtime/builder.h"
+#include "runtime/fatal.h"
+#include "backends/gtk/gtk_backend.h"
+#include "app/compiled_assets.h"
+#include "app/context_worker.h"
+#include "app/process_setup.h"
+#include "app/setup_hook.h"
+#include "app/shell_plugin.h"
 
 int main() {
   using namespace playnook;
@@ -20,7 +20,7 @@ int main() {
   if (Status registered = builder.plugin(make_shell_plugin()); !registered) host::fatal(registered.error().message);
   builder.setup(run_setup_hook);
 
-  context::Context context = build_context_on_worker(context::compiled_asset_store());
+  context::Context context = build_context_on_worker(compiled_asset_store());
 
   auto app = builder.build(std::move(context), host::gtk::make_gtk_backend);
   if (!app) host::fatal("error while running kestrel application", app.error().message);

@@ -1,100 +1,37 @@
-// The application's compiled-in description: identity, build settings and packaging settings.
+// The Playnook client's compiled-in description: identity, build settings and packaging settings.
 // Plain constants; packaging tooling reads the same values the running program reports.
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <optional>
-#include <span>
 #include <string_view>
+
+#include "runtime/context/manifest.h"
+#include "runtime/context/package_info.h"
 
 #ifndef PLAYNOOK_DEV_URL
 #error "PLAYNOOK_DEV_URL must be defined by the build (the site's /arcade address)"
 #endif
 
-namespace playnook::context {
-
-struct Identity {
-  std::string_view product_name = "Playnook Arcade";
-  std::string_view version = "0.5.0";
-  std::string_view identifier = "com.playnook.desktop";
-  std::optional<std::string_view> main_executable_name;  // unset: the package name is used
-  std::optional<std::string_view> schema;
-};
-
-// How the program is built; the running program does not act on these.
-struct BuildSettings {
-  std::string_view frontend_dist = "../dist-frontend";  // relative to the manifest's directory
-  std::string_view dev_url = PLAYNOOK_DEV_URL;
-  std::optional<std::string_view> before_dev_command;
-  std::optional<std::string_view> before_build_command;
-  std::optional<std::string_view> before_bundle_command;
-  std::span<const std::string_view> additional_watch_folders;
-  std::span<const std::string_view> features;
-  std::optional<std::string_view> runner;
-};
-
-struct Point {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
-
-struct Size {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
-
-struct MacOsPackaging {
-  std::string_view minimum_system_version = "10.13";
-  bool hardened_runtime = true;
-  std::span<const std::string_view> frameworks;
-  std::optional<std::string_view> bundle_version;
-  std::optional<std::string_view> bundle_name;
-  std::optional<std::string_view> exception_domain;
-  std::optional<std::string_view> signing_identity;
-  std::optional<std::string_view> provider_short_name;
-  std::optional<std::string_view> entitlements;
-  std::optional<std::string_view> info_plist;
-};
-
-struct DiskImagePackaging {
-  std::optional<std::string_view> background;
-  std::optional<Point> window_position;  // unset: the system's default
-  Size window_size{660, 400};
-  Point app_position{180, 170};
-  Point application_folder_position{480, 170};
-};
+namespace playnook {
 
 inline constexpr std::array<std::string_view, 5> kIconFiles = {
     "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"};
 
-struct PackagingSettings {
-  bool all_targets = true;  // every format the build platform offers
-  std::span<const std::string_view> icons = kIconFiles;  // relative to the manifest's directory
-  std::optional<std::string_view> publisher;
-  std::optional<std::string_view> homepage;
-  std::optional<std::string_view> license;
-  std::optional<std::string_view> license_file;
-  std::optional<std::string_view> category;
-  std::optional<std::string_view> short_description;
-  std::optional<std::string_view> long_description;
-  std::span<const std::string_view> resources;
-  std::span<const std::string_view> file_associations;
-  std::span<const std::string_view> external_binaries;
-  MacOsPackaging macos;
-  DiskImagePackaging dmg;
-  // Defaults for other systems the tooling knows; this program never uses them.
-  std::string_view ios_minimum_system_version = "14.0";
-  std::uint32_t android_min_sdk_version = 24;
-  std::string_view rpm_release = "1";
+inline constexpr context::Manifest kManifest = [] {
+  context::Manifest manifest{};
+  manifest.identity.product_name = "Playnook Arcade";
+  manifest.identity.version = "0.5.0";
+  manifest.identity.identifier = "com.playnook.desktop";
+  manifest.build.frontend_dist = "../dist-frontend";
+  manifest.build.dev_url = PLAYNOOK_DEV_URL;
+  manifest.packaging.icons = kIconFiles;
+  return manifest;
+}();
+
+inline constexpr context::PackageDetails kPackageDetails{
+    .authors = "Playnook developers",
+    .description = "Playnook Arcade desktop client",
+    .package_name = "playnook-desktop",
 };
 
-struct Manifest {
-  Identity identity;
-  BuildSettings build;
-  PackagingSettings packaging;
-};
-
-inline constexpr Manifest kManifest{};
-
-}  // namespace playnook::context
+}  // namespace playnook

@@ -1,4 +1,4 @@
-#include "src/process_setup.h"
+#include "app/process_setup.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/fatal.h"
+#include "runtime/fatal.h"
 
 namespace playnook {
 

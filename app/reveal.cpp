@@ -1,4 +1,4 @@
-#include "src/reveal.h"
+#include "app/reveal.h"
 
 #include <time.h>
 
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "host/fatal.h"
+#include "runtime/fatal.h"
 
 namespace playnook {
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <memory>
 
-#include "host/app_handle.h"
-#include "host/window_settings.h"
+#include "runtime/app_handle.h"
+#include "runtime/window_settings.h"
 
 namespace playnook {
 

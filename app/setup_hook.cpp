@@ -1,12 +1,12 @@
-#include "src/setup_hook.h"
+#include "app/setup_hook.h"
 
 #include <atomic>
 #include <memory>
 
-#include "host/fatal.h"
-#include "src/reveal.h"
-#include "src/url/url.h"
-#include "src/window_settings.h"
+#include "runtime/fatal.h"
+#include "app/reveal.h"
+#include "runtime/url/url.h"
+#include "app/window_settings.h"
 #include "web/scripts.h"
 
 namespace playnook {

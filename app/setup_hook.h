@@ -1,8 +1,8 @@
 // The set-up hook: splash window, then the hidden main window on the site, then the reveal fallback.
 #pragma once
 
-#include "host/app_handle.h"
-#include "host/expected.h"
+#include "runtime/app_handle.h"
+#include "runtime/expected.h"
 
 namespace playnook {
 

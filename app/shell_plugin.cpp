@@ -1,9 +1,9 @@
-#include "src/shell_plugin.h"
+#include "app/shell_plugin.h"
 
 #include <memory>
 
-#include "src/access/open_command.h"
-#include "src/access/reply.h"
+#include "app/shell/open_command.h"
+#include "runtime/transport/reply.h"
 #include "web/scripts.h"
 
 namespace playnook {

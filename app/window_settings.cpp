@@ -1,4 +1,4 @@
-#include "src/window_settings.h"
+#include "app/window_settings.h"
 
 namespace playnook {
 

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "src/context/asset_request.h"
-#include "src/context/asset_store.h"
+#include "app/compiled_assets.h"
+#include "runtime/context/asset_request.h"
+#include "runtime/context/asset_store.h"
 
 int main(int argc, char** argv) {
   using namespace playnook::context;
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   const long wanted = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;
   const std::size_t iterations = static_cast<std::size_t>(std::max(wanted, 1L));
 
-  const AssetStore store = compiled_asset_store();
+  const AssetStore store = playnook::compiled_asset_store();
   auto answer_once = [&store] {
     const auto start = Clock::now();
     const AssetResponse response = answer_asset_request(store, "kestrel://localhost/logo.png", kAppOrigin);

@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/compiled_assets.h"
 #include "fuzz/fuzz_check.h"
-#include "src/context/asset_request.h"
-#include "src/context/asset_store.h"
+#include "runtime/context/asset_request.h"
+#include "runtime/context/asset_store.h"
 
 using namespace playnook;
 using namespace playnook::context;
@@ -25,7 +26,7 @@ struct Served {
 };
 
 const AssetStore& store() {
-  static const AssetStore s = compiled_asset_store();
+  static const AssetStore s = playnook::compiled_asset_store();
   return s;
 }
 

@@ -16,12 +16,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/compiled_assets.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/http_text.h"
-#include "src/access/access_query.h"
-#include "src/access/dispatcher.h"
-#include "src/access/fallback_message.h"
-#include "src/access/reply.h"
+#include "runtime/access/access_query.h"
+#include "runtime/transport/dispatcher.h"
+#include "runtime/transport/fallback_message.h"
+#include "runtime/transport/reply.h"
 
 using namespace playnook;
 using namespace playnook::access;
@@ -118,7 +119,7 @@ CommandRegistry stand_in_registry() {
 const Dispatcher& dispatcher() {
   static const int report_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   static WorkerPool pool(2);
-  static const Dispatcher d(std::string(kRunKey), compiled_access_table(), stand_in_registry(), pool, report_fd);
+  static const Dispatcher d(std::string(kRunKey), playnook::compiled_access_table(), stand_in_registry(), pool, report_fd);
   return d;
 }
 

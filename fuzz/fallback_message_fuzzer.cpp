@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "src/access/dispatch_json.h"
-#include "src/access/fallback_message.h"
-#include "src/access/reply.h"
+#include "runtime/transport/dispatch_json.h"
+#include "runtime/transport/fallback_message.h"
+#include "runtime/transport/reply.h"
 
 using namespace playnook;
 using namespace playnook::access;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/access/ipc_request.h"
+#include "runtime/transport/ipc_request.h"
 
 namespace playnook::fuzz {
 

@@ -6,9 +6,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/http_text.h"
-#include "src/access/dispatch_json.h"
-#include "src/access/ipc_request.h"
-#include "src/access/reply.h"
+#include "runtime/transport/dispatch_json.h"
+#include "runtime/transport/ipc_request.h"
+#include "runtime/transport/reply.h"
 
 using namespace playnook;
 using namespace playnook::access;

@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "src/access/app_table.h"
-#include "src/access/dispatch_json.h"
-#include "src/access/launcher.h"
-#include "src/access/open_command.h"
-#include "src/access/open_rule.h"
+#include "app/shell/app_table.h"
+#include "runtime/transport/dispatch_json.h"
+#include "app/shell/launcher.h"
+#include "app/shell/open_command.h"
+#include "app/shell/open_rule.h"
 
 using namespace playnook;
 using namespace playnook::access;

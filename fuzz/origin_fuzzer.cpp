@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "src/access/origin.h"
-#include "src/url/url.h"
+#include "runtime/access/origin.h"
+#include "runtime/url/url.h"
 
 using namespace playnook;
 using namespace playnook::access;

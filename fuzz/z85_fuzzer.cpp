@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "host/z85.h"
+#include "runtime/z85.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 # What the application is, as the packages describe it: the one place the Linux desktop entry,
 # the AppStream metainfo, the Debian package, the macOS Info.plist and the disk-image layout take
-# their values from. The program's compiled-in manifest (src/context/manifest.h) carries the same
+# their values from. The program's compiled-in manifest (app/manifest.h) carries the same
 # identity; tests/packaging checks that the two agree.
 
 set(PLAYNOOK_PRODUCT_NAME "Playnook Arcade")

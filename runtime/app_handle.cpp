@@ -1,6 +1,6 @@
-#include "host/app_handle.h"
+#include "runtime/app_handle.h"
 
-#include "host/host_calls.h"
+#include "runtime/host_calls.h"
 
 namespace playnook::host {
 

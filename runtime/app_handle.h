@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/backend.h"
-#include "host/event_hub.h"
-#include "host/expected.h"
-#include "host/main_thread_queue.h"
+#include "runtime/backend.h"
+#include "runtime/event_hub.h"
+#include "runtime/expected.h"
+#include "runtime/main_thread_queue.h"
 
 namespace playnook::host {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/expected.h"
-#include "host/window_settings.h"
+#include "runtime/expected.h"
+#include "runtime/window_settings.h"
 
 namespace playnook::host {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/menu_model.h"
+#include "runtime/menu_model.h"
 
 namespace playnook::host {
 

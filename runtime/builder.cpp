@@ -1,14 +1,14 @@
-#include "host/builder.h"
+#include "runtime/builder.h"
 
 #include <algorithm>
 
-#include "host/core_commands.h"
-#include "host/fatal.h"
-#include "host/host_calls.h"
-#include "host/invoke_key.h"
-#include "host/platform_values.h"
-#include "host/startup_scripts.h"
-#include "src/context/asset_request.h"
+#include "runtime/commands/core_commands.h"
+#include "runtime/fatal.h"
+#include "runtime/host_calls.h"
+#include "runtime/invoke_key.h"
+#include "runtime/platform_values.h"
+#include "runtime/startup_scripts.h"
+#include "runtime/context/asset_request.h"
 #include "web/scripts.h"
 
 namespace playnook::host {
@@ -55,6 +55,7 @@ BackendConfig backend_config(std::shared_ptr<const context::Context> ctx, std::s
 }  // namespace
 
 Expected<App> Builder::build(context::Context context, const BackendFactory& make_backend) {
+  if (context.access_table == nullptr) return Error{"the context has no access table"};
   auto ctx = std::make_shared<const context::Context>(std::move(context));
   access::CommandRegistry registry;
   // The host's own plug-in scripts come first; plug-ins registered by the program follow.
@@ -80,7 +81,7 @@ Expected<App> Builder::build(context::Context context, const BackendFactory& mak
   if (!backend) return Error{"the window system is not available"};
   auto state = std::make_shared<HostState>(backend);
   register_core_commands(registry, state, *ctx);
-  state->set_calls(std::make_unique<HostCalls>(invoke_key_, access::compiled_access_table(), std::move(registry), state));
+  state->set_calls(std::make_unique<HostCalls>(invoke_key_, *ctx->access_table, std::move(registry), state));
   backend->attach(*state);
   return App(std::move(state), std::move(hook_));
 }

@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/app_handle.h"
-#include "host/backend.h"
-#include "host/backend_config.h"
-#include "host/expected.h"
-#include "src/access/command_registry.h"
-#include "src/context/context.h"
+#include "runtime/app_handle.h"
+#include "runtime/backend.h"
+#include "runtime/backend_config.h"
+#include "runtime/expected.h"
+#include "runtime/commands/command_registry.h"
+#include "runtime/context/context.h"
 
 namespace playnook::host {
 

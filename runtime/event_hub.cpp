@@ -1,4 +1,4 @@
-#include "host/event_hub.h"
+#include "runtime/event_hub.h"
 
 #include <algorithm>
 

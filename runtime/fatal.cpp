@@ -1,4 +1,4 @@
-#include "host/fatal.h"
+#include "runtime/fatal.h"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
-#include "host/host_calls.h"
+#include "runtime/host_calls.h"
 
 #include <variant>
 
-#include "host/app_handle.h"
-#include "src/access/fallback_message.h"
-#include "src/access/reply.h"
+#include "runtime/app_handle.h"
+#include "runtime/transport/fallback_message.h"
+#include "runtime/transport/reply.h"
 
 namespace playnook::host {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/backend_config.h"
-#include "src/access/access_table.h"
-#include "src/access/command_registry.h"
-#include "src/access/dispatcher.h"
-#include "src/access/ipc_request.h"
-#include "src/access/worker_pool.h"
+#include "runtime/backend_config.h"
+#include "runtime/access/access_table.h"
+#include "runtime/commands/command_registry.h"
+#include "runtime/transport/dispatcher.h"
+#include "runtime/transport/ipc_request.h"
+#include "runtime/commands/worker_pool.h"
 
 namespace playnook::host {
 

@@ -1,4 +1,4 @@
-#include "host/invoke_key.h"
+#include "runtime/invoke_key.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/z85.h"
+#include "runtime/z85.h"
 
 namespace playnook::host {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/expected.h"
+#include "runtime/expected.h"
 
 namespace playnook::host {
 

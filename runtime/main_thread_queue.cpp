@@ -1,4 +1,4 @@
-#include "host/main_thread_queue.h"
+#include "runtime/main_thread_queue.h"
 
 namespace playnook::host {
 

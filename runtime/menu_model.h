@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/expected.h"
+#include "runtime/expected.h"
 
 namespace playnook::host {
 

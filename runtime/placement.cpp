@@ -1,4 +1,4 @@
-#include "host/placement.h"
+#include "runtime/placement.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "host/startup_scripts.h"
+#include "runtime/startup_scripts.h"
 
 #include <nlohmann/json.hpp>
 

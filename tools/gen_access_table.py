@@ -118,16 +118,16 @@ def cpp_string(text):
 def emit(catalog, allowed, denied, source_name):
     out = [
         f"// Generated from {source_name} by tools/gen_access_table.py while building. Do not edit.",
-        '#include "src/access/access_table.h"',
-        '#include "src/access/permission_catalog.h"',
+        '#include "app/compiled_assets.h"',
         "",
         "#include <array>",
         "#include <string_view>",
         "",
-        "namespace playnook::access {",
+        "namespace playnook {",
         "namespace {",
         "",
         "using namespace std::string_view_literals;",
+        "using namespace access;",
         "",
     ]
     for index, manifest in enumerate(catalog.sets):
@@ -173,13 +173,13 @@ def emit(catalog, allowed, denied, source_name):
     out += [
         "}  // namespace",
         "",
-        "std::span<const SetManifest> permission_catalog() { return kCatalog; }",
+        "std::span<const access::SetManifest> permission_catalog() { return kCatalog; }",
         "",
-        "AccessRecords compiled_access_records() {",
-        f"  return AccessRecords{{kAllowed, kDenied, {app_commands}}};",
+        "access::AccessRecords compiled_access_records() {",
+        f"  return access::AccessRecords{{kAllowed, kDenied, {app_commands}}};",
         "}",
         "",
-        "}  // namespace playnook::access",
+        "}  // namespace playnook",
         "",
     ]
     return "\n".join(out)

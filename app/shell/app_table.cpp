@@ -1,4 +1,4 @@
-#include "src/access/app_table.h"
+#include "app/shell/app_table.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "src/access/launcher.h"
+#include "app/shell/launcher.h"
 
 namespace playnook::access {
 

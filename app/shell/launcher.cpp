@@ -1,4 +1,4 @@
-#include "src/access/launcher.h"
+#include "app/shell/launcher.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,11 +1,11 @@
-#include "src/access/open_command.h"
+#include "app/shell/open_command.h"
 
 #include <cstdlib>
 #include <string_view>
 
-#include "src/access/app_table.h"
-#include "src/access/dispatch_args.h"
-#include "src/access/launcher.h"
+#include "app/shell/app_table.h"
+#include "runtime/transport/dispatch_args.h"
+#include "app/shell/launcher.h"
 
 namespace playnook::access {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/expected.h"
-#include "src/access/open_rule.h"
-#include "src/access/payload.h"
+#include "runtime/expected.h"
+#include "app/shell/open_rule.h"
+#include "runtime/transport/payload.h"
 
 namespace playnook::access {
 

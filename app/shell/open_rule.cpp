@@ -1,4 +1,4 @@
-#include "src/access/open_rule.h"
+#include "app/shell/open_rule.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

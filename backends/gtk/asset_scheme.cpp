@@ -1,12 +1,12 @@
-#include "host/gtk/asset_scheme.h"
+#include "backends/gtk/asset_scheme.h"
 
 #include <libsoup/soup.h>
 
 #include <memory>
 #include <vector>
 
-#include "host/gtk/gobject_ptr.h"
-#include "src/url/url.h"
+#include "backends/gtk/gobject_ptr.h"
+#include "runtime/url/url.h"
 
 namespace playnook::host::gtk {
 

@@ -1,4 +1,4 @@
-#include "host/gtk/gtk_backend.h"
+#include "backends/gtk/gtk_backend.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -7,13 +7,13 @@
 #include <map>
 #include <string>
 
-#include "host/app_handle.h"
-#include "host/gtk/asset_scheme.h"
-#include "host/gtk/gobject_ptr.h"
-#include "host/gtk/gtk_backend_impl.h"
-#include "host/gtk/menu_bar.h"
-#include "host/gtk/rendering_mode.h"
-#include "host/placement.h"
+#include "runtime/app_handle.h"
+#include "backends/gtk/asset_scheme.h"
+#include "backends/gtk/gobject_ptr.h"
+#include "backends/gtk/gtk_backend_impl.h"
+#include "backends/gtk/menu_bar.h"
+#include "backends/gtk/rendering_mode.h"
+#include "runtime/placement.h"
 
 namespace playnook::host::gtk {
 

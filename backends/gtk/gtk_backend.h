@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "host/backend.h"
-#include "host/backend_config.h"
+#include "runtime/backend.h"
+#include "runtime/backend_config.h"
 
 namespace playnook::host {
 class HostState;

@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/backend.h"
-#include "host/backend_config.h"
-#include "host/gtk/gobject_ptr.h"
-#include "host/gtk/menu_bar.h"
+#include "runtime/backend.h"
+#include "runtime/backend_config.h"
+#include "backends/gtk/gobject_ptr.h"
+#include "backends/gtk/menu_bar.h"
 
 namespace playnook::host::gtk {
 

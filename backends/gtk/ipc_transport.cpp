@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "host/app_handle.h"
-#include "host/gtk/asset_scheme.h"
-#include "host/gtk/gtk_backend_impl.h"
-#include "host/host_calls.h"
+#include "runtime/app_handle.h"
+#include "backends/gtk/asset_scheme.h"
+#include "backends/gtk/gtk_backend_impl.h"
+#include "runtime/host_calls.h"
 
 namespace playnook::host::gtk {
 

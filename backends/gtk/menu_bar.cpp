@@ -1,4 +1,4 @@
-#include "host/gtk/menu_bar.h"
+#include "backends/gtk/menu_bar.h"
 
 #include <algorithm>
 #include <memory>

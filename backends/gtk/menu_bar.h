@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "host/menu_model.h"
+#include "runtime/menu_model.h"
 
 namespace playnook::host::gtk {
 

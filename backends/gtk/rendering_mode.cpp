@@ -1,4 +1,4 @@
-#include "host/gtk/rendering_mode.h"
+#include "backends/gtk/rendering_mode.h"
 
 #include <filesystem>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gtk/gtk_backend_impl.h"
+#include "backends/gtk/gtk_backend_impl.h"
 
 namespace playnook::host::gtk {
 

@@ -1,5 +1,5 @@
 // What pages may ask about windows and displays, read from GTK in physical pixels.
-#include "host/gtk/gtk_backend_impl.h"
+#include "backends/gtk/gtk_backend_impl.h"
 
 namespace playnook::host::gtk {
 

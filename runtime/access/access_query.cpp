@@ -1,8 +1,8 @@
-#include "src/access/access_query.h"
+#include "runtime/access/access_query.h"
 
 #include <algorithm>
 
-#include "src/access/glob.h"
+#include "runtime/access/glob.h"
 
 namespace playnook::access {
 namespace {

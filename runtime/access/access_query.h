@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "src/access/access_table.h"
-#include "src/access/origin.h"
+#include "runtime/access/access_table.h"
+#include "runtime/access/origin.h"
 
 namespace playnook::access {
 

@@ -1,6 +1,6 @@
-#include "src/access/access_table.h"
+#include "runtime/access/access_table.h"
 
-#include "src/access/access_query.h"
+#include "runtime/access/access_query.h"
 
 namespace playnook::access {
 namespace {
@@ -36,11 +36,6 @@ std::optional<std::vector<Grant>> AccessTable::query(std::string_view key, std::
                                                      std::string_view webview, const Origin& origin) const {
   std::lock_guard lock(mutex_);
   return query_access(data_, key, window, webview, origin);
-}
-
-const AccessTable& compiled_access_table() {
-  static const AccessTable table(make_access_table_data(compiled_access_records()));
-  return table;
 }
 
 }  // namespace playnook::access

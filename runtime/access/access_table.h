@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "src/access/origin.h"
+#include "runtime/access/origin.h"
 
 namespace playnook::access {
 
@@ -101,8 +101,5 @@ class AccessTable {
   mutable std::mutex mutex_;
   const AccessTableData data_;
 };
-
-// The table compiled into the program, built on first use.
-const AccessTable& compiled_access_table();
 
 }  // namespace playnook::access

@@ -1,4 +1,4 @@
-#include "src/access/glob.h"
+#include "runtime/access/glob.h"
 
 #include <cstddef>
 #include <optional>

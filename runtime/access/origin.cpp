@@ -1,4 +1,4 @@
-#include "src/access/origin.h"
+#include "runtime/access/origin.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "src/access/command_registry.h"
+#include "runtime/commands/command_registry.h"
 
 #include <utility>
 

@@ -10,12 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/expected.h"
-#include "src/access/access_table.h"
-#include "src/access/ipc_request.h"
-#include "src/access/origin.h"
-#include "src/access/payload.h"
-#include "src/access/reply.h"
+#include "runtime/expected.h"
+#include "runtime/access/access_table.h"
+#include "runtime/transport/ipc_request.h"
+#include "runtime/access/origin.h"
+#include "runtime/transport/payload.h"
+#include "runtime/transport/reply.h"
 
 namespace playnook::access {
 

@@ -1,10 +1,10 @@
-#include "host/core_commands.h"
+#include "runtime/commands/core_commands.h"
 
-#include "host/app_handle.h"
-#include "host/event_hub.h"
-#include "src/access/dispatch_args.h"
-#include "src/access/path_commands.h"
-#include "src/access/reply.h"
+#include "runtime/app_handle.h"
+#include "runtime/event_hub.h"
+#include "runtime/transport/dispatch_args.h"
+#include "runtime/commands/path_commands.h"
+#include "runtime/transport/reply.h"
 
 namespace playnook::host {
 

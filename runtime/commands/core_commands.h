@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "src/access/command_registry.h"
-#include "src/context/context.h"
+#include "runtime/commands/command_registry.h"
+#include "runtime/context/context.h"
 
 namespace playnook::host {
 

@@ -1,11 +1,11 @@
-#include "src/access/path_commands.h"
+#include "runtime/commands/path_commands.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-#include "src/access/dispatch_args.h"
+#include "runtime/transport/dispatch_args.h"
 
 namespace playnook::access {
 namespace {

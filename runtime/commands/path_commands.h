@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/expected.h"
-#include "src/access/command_registry.h"
+#include "runtime/expected.h"
+#include "runtime/commands/command_registry.h"
 
 namespace playnook::access {
 

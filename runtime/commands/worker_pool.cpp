@@ -1,4 +1,4 @@
-#include "src/access/worker_pool.h"
+#include "runtime/commands/worker_pool.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,10 +1,10 @@
-#include "src/context/asset_request.h"
+#include "runtime/context/asset_request.h"
 
 #include <array>
 #include <optional>
 
-#include "src/context/content_type.h"
-#include "src/context/utf8.h"
+#include "runtime/context/content_type.h"
+#include "runtime/context/utf8.h"
 
 namespace playnook::context {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/context/asset_store.h"
+#include "runtime/context/asset_store.h"
 
 namespace playnook::context {
 

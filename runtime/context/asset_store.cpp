@@ -1,4 +1,4 @@
-#include "src/context/asset_store.h"
+#include "runtime/context/asset_store.h"
 
 #include <brotli/decode.h>
 
@@ -43,7 +43,6 @@ std::optional<std::vector<std::uint8_t>> AssetStore::get(std::string_view key) c
   return brotli_decode(tables_.streams[slot->entry]);
 }
 
-AssetStore compiled_asset_store() { return AssetStore(generated::frontend_assets); }
 
 std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint8_t> stream) {
   const std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> decoder(

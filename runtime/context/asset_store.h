@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/context/asset_tables.h"
+#include "runtime/context/asset_tables.h"
 
 namespace playnook::context {
 
@@ -40,9 +40,6 @@ class AssetStore {
   AssetTables tables_;
   std::shared_ptr<const Owned> owned_;  // backs tables_ for run-time stores; shared by copies
 };
-
-// The store of this program's front-end files.
-AssetStore compiled_asset_store();
 
 // Decodes one complete Brotli stream; nothing if it is malformed, truncated or followed by
 // extra bytes.

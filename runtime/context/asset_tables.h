@@ -19,9 +19,4 @@ struct AssetTables {
   std::span<const AssetIndexSlot> index;                   // sorted by key, byte order, no duplicates
 };
 
-namespace generated {
-// The store built from the front-end files (generated source).
-extern const AssetTables frontend_assets;
-}  // namespace generated
-
 }  // namespace playnook::context

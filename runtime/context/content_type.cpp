@@ -1,4 +1,4 @@
-#include "src/context/content_type.h"
+#include "runtime/context/content_type.h"
 
 #include <algorithm>
 #include <array>

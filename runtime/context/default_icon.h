@@ -1,5 +1,5 @@
-// The icon the host gives any window that does not set its own: icons/32x32.png decoded
-// at build time to straight (not premultiplied) RGBA, rows top to bottom.
+// The icon the host gives any window that does not set its own: 32 by 32 straight (not
+// premultiplied) RGBA, rows top to bottom, compiled in by the application.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,5 @@ struct WindowIcon {
   std::uint32_t width = kDefaultIconSide;
   std::uint32_t height = kDefaultIconSide;
 };
-
-WindowIcon default_window_icon();
 
 }  // namespace playnook::context

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "host/expected.h"
-#include "src/context/semver.h"
+#include "runtime/context/manifest.h"
+#include "runtime/context/semver.h"
+#include "runtime/expected.h"
 
 namespace playnook::context {
 
@@ -16,8 +18,15 @@ struct PackageInfo {
   std::string package_name;
 };
 
-// Fills the record from the manifest; the version text is parsed here, so a malformed
+// The package texts the manifest does not carry.
+struct PackageDetails {
+  std::string_view authors;
+  std::string_view description;
+  std::string_view package_name;
+};
+
+// Fills the record from the manifest's identity; the version text is parsed here, so a malformed
 // compiled-in version surfaces as an error.
-Expected<PackageInfo> make_package_info();
+Expected<PackageInfo> make_package_info(const Identity& identity, const PackageDetails& details);
 
 }  // namespace playnook::context

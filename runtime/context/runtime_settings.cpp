@@ -1,4 +1,4 @@
-#include "src/context/runtime_settings.h"
+#include "runtime/context/runtime_settings.h"
 
 namespace playnook::context {
 

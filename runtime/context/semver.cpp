@@ -1,4 +1,4 @@
-#include "src/context/semver.h"
+#include "runtime/context/semver.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "src/context/utf8.h"
+#include "runtime/context/utf8.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "src/access/dispatch_args.h"
+#include "runtime/transport/dispatch_args.h"
 
-#include "src/access/dispatch_json.h"
+#include "runtime/transport/dispatch_json.h"
 
 namespace playnook::access {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/expected.h"
-#include "src/access/payload.h"
+#include "runtime/expected.h"
+#include "runtime/transport/payload.h"
 
 namespace playnook::access {
 

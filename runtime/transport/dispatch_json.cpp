@@ -1,4 +1,4 @@
-#include "src/access/dispatch_json.h"
+#include "runtime/transport/dispatch_json.h"
 
 
 namespace playnook::access {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/expected.h"
+#include "runtime/expected.h"
 
 namespace playnook::access {
 

@@ -1,11 +1,11 @@
-#include "src/access/dispatcher.h"
+#include "runtime/transport/dispatcher.h"
 
 #include <atomic>
 #include <exception>
 #include <memory>
 #include <utility>
 
-#include "src/access/access_query.h"
+#include "runtime/access/access_query.h"
 
 namespace playnook::access {
 namespace {

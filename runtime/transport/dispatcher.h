@@ -4,13 +4,13 @@
 #include <functional>
 #include <string>
 
-#include "src/access/access_table.h"
-#include "src/access/command_registry.h"
-#include "src/access/invoke_key_check.h"
-#include "src/access/ipc_request.h"
-#include "src/access/origin.h"
-#include "src/access/reply.h"
-#include "src/access/worker_pool.h"
+#include "runtime/access/access_table.h"
+#include "runtime/commands/command_registry.h"
+#include "runtime/transport/invoke_key_check.h"
+#include "runtime/transport/ipc_request.h"
+#include "runtime/access/origin.h"
+#include "runtime/transport/reply.h"
+#include "runtime/commands/worker_pool.h"
 
 namespace playnook::access {
 

@@ -1,9 +1,9 @@
-#include "src/access/fallback_message.h"
+#include "runtime/transport/fallback_message.h"
 
 #include <limits>
 #include <utility>
 
-#include "src/access/dispatch_json.h"
+#include "runtime/transport/dispatch_json.h"
 
 namespace playnook::access {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "host/expected.h"
-#include "src/access/ipc_request.h"
+#include "runtime/expected.h"
+#include "runtime/transport/ipc_request.h"
 
 namespace playnook::access {
 

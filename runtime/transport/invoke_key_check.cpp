@@ -1,4 +1,4 @@
-#include "src/access/invoke_key_check.h"
+#include "runtime/transport/invoke_key_check.h"
 
 #include <unistd.h>
 

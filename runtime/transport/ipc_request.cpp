@@ -1,9 +1,9 @@
-#include "src/access/ipc_request.h"
+#include "runtime/transport/ipc_request.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "src/access/dispatch_json.h"
+#include "runtime/transport/dispatch_json.h"
 
 namespace playnook::access {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/access/payload.h"
+#include "runtime/transport/payload.h"
 
 namespace playnook::access {
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/access/ipc_request.h"
+#include "runtime/transport/ipc_request.h"
 
 namespace playnook::access {
 

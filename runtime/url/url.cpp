@@ -1,4 +1,4 @@
-#include "src/url/url.h"
+#include "runtime/url/url.h"
 
 #include <uriparser/Uri.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/expected.h"
+#include "runtime/expected.h"
 
 namespace playnook {
 

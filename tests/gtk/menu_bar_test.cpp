@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gtk/menu_bar.h"
+#include "backends/gtk/menu_bar.h"
 
 namespace playnook::host::gtk {
 namespace {

@@ -8,13 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/context/manifest.h"
-#include "src/context/package_info.h"
+#include "app/manifest.h"
+#include "runtime/context/package_info.h"
 
 namespace {
 
 using nlohmann::json;
-using playnook::context::kManifest;
+using playnook::kManifest;
 
 json text(std::string_view value) { return std::string(value); }
 
@@ -27,7 +27,7 @@ json point(const playnook::context::Point& p) { return {{"x", p.x}, {"y", p.y}};
 }  // namespace
 
 int main() {
-  auto info = playnook::context::make_package_info();
+  auto info = playnook::context::make_package_info(kManifest.identity, playnook::kPackageDetails);
   if (!info) {
     std::cerr << "package information: " << info.error().message << '\n';
     return 1;

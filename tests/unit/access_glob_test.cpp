@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "src/access/glob.h"
+#include "runtime/access/glob.h"
 
 namespace playnook::access {
 namespace {

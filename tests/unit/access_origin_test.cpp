@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "src/access/origin.h"
+#include "runtime/access/origin.h"
 
 namespace playnook::access {
 namespace {

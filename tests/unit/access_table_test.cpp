@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "src/access/access_query.h"
-#include "src/access/access_table.h"
-#include "src/access/permission_catalog.h"
+#include "app/compiled_assets.h"
+#include "runtime/access/access_query.h"
+#include "runtime/access/access_table.h"
+#include "runtime/access/permission_catalog.h"
 
 namespace playnook::access {
 namespace {
@@ -29,7 +30,7 @@ std::string site_on_other_port() {
 
 TEST(AccessCatalog, SetsHoldTheirCommandsAndDefaultSets) {
   std::map<std::string, std::size_t> commands;
-  for (const SetManifest& manifest : permission_catalog()) commands[std::string(manifest.id)] = manifest.commands.size();
+  for (const SetManifest& manifest : playnook::permission_catalog()) commands[std::string(manifest.id)] = manifest.commands.size();
   EXPECT_EQ(commands, (std::map<std::string, std::size_t>{{"core", 0},
                                                           {"core:app", 15},
                                                           {"core:event", 4},
@@ -41,16 +42,16 @@ TEST(AccessCatalog, SetsHoldTheirCommandsAndDefaultSets) {
                                                           {"core:webview", 18},
                                                           {"core:window", 78},
                                                           {"shell", 5}}));
-  const SetManifest& core = permission_catalog().front();
+  const SetManifest& core = playnook::permission_catalog().front();
   EXPECT_EQ(std::vector<std::string_view>(core.default_set.begin(), core.default_set.end()),
             (std::vector<std::string_view>{"core:path:default", "core:event:default", "core:window:default",
                                            "core:webview:default", "core:app:default", "core:image:default",
                                            "core:resources:default", "core:menu:default", "core:tray:default"}));
-  EXPECT_FALSE(compiled_access_records().app_commands);
+  EXPECT_FALSE(playnook::compiled_access_records().app_commands);
 }
 
 TEST(AccessTable, ResolvedKeysComeInTableOrderWithTheirGrants) {
-  AccessRecords records = compiled_access_records();
+  AccessRecords records = playnook::compiled_access_records();
   EXPECT_TRUE(records.denied.empty());
   ASSERT_EQ(records.allowed.size(), 97u);
 
@@ -131,7 +132,7 @@ TEST(AccessTable, CompiledTableAnswersQueries) {
       {"plugin:event|listen", "main", RemoteOrigin{site}, 0},
       {"plugin:window|show", "main", RemoteOrigin{site}, 0},
   };
-  const AccessTable& table = compiled_access_table();
+  const AccessTable& table = playnook::compiled_access_table();
   for (const QueryCase& c : cases) {
     auto grants = table.query(c.key, CallContext{c.label, c.label, c.origin});
     SCOPED_TRACE(c.key + " from " + c.label);

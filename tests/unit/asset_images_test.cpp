@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "src/context/default_icon.h"
+#include "app/compiled_assets.h"
+#include "runtime/context/default_icon.h"
 
 namespace playnook::context {
 namespace {
@@ -180,7 +181,7 @@ TEST(AssetImagesTest, DefaultWindowIconIsTheFirstIconsPixels) {
   const Image icon = decode_png(read_source_file("icons/32x32.png"));
   ASSERT_EQ(icon.width, 32U);
   ASSERT_EQ(icon.height, 32U);
-  const WindowIcon compiled = default_window_icon();
+  const WindowIcon compiled = playnook::default_window_icon();
   EXPECT_EQ(compiled.width, 32U);
   EXPECT_EQ(compiled.height, 32U);
   ASSERT_EQ(compiled.rgba.size(), 4096U);

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "src/context/asset_request.h"
+#include "app/compiled_assets.h"
+#include "runtime/context/asset_request.h"
 
 namespace playnook::context {
 namespace {
@@ -30,7 +31,7 @@ std::vector<std::uint8_t> stored(std::string_view text) {
 }
 
 TEST(AssetRequestTest, ResolvesRequestsByTheFourTries) {
-  const AssetStore compiled = compiled_asset_store();
+  const AssetStore compiled = playnook::compiled_asset_store();
   const std::string splash = read_web_file("splash.html");
   const std::string index = read_web_file("index.html");
   const std::string logo = read_web_file("logo.png");

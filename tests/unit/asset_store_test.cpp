@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "src/context/asset_store.h"
+#include "app/compiled_assets.h"
+#include "runtime/context/asset_store.h"
 
 namespace playnook::context {
 namespace {
@@ -30,7 +31,7 @@ std::vector<std::uint8_t> stored(std::string_view text) {
 }
 
 TEST(AssetStoreTest, HoldsTheThreeFrontEndFilesInOrderAndDecodesEachExactly) {
-  const AssetStore store = compiled_asset_store();
+  const AssetStore store = playnook::compiled_asset_store();
   const std::vector<std::string_view> keys(store.keys().begin(), store.keys().end());
   EXPECT_EQ(keys, (std::vector<std::string_view>{"/splash.html", "/index.html", "/logo.png"}));
   for (const std::string_view key : keys) {
@@ -46,7 +47,7 @@ TEST(AssetStoreTest, HoldsTheThreeFrontEndFilesInOrderAndDecodesEachExactly) {
 }
 
 TEST(AssetStoreTest, LookupIsExactAndCaseSensitive) {
-  const AssetStore store = compiled_asset_store();
+  const AssetStore store = playnook::compiled_asset_store();
   using namespace std::string_view_literals;
   const std::string_view misses[] = {"/LOGO.PNG",     "logo.png", "/logo.png/", "/logo.pn",
                                      "/logo.png ",    "",         "/",          "/splash",

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "src/context/content_type.h"
-#include "src/context/utf8.h"
+#include "runtime/context/content_type.h"
+#include "runtime/context/utf8.h"
 
 namespace playnook::context {
 namespace {

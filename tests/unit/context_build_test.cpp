@@ -2,14 +2,15 @@
 
 #include <sstream>
 
-#include "src/context/asset_store.h"
-#include "src/context/context.h"
+#include "app/compiled_assets.h"
+#include "runtime/context/asset_store.h"
+#include "runtime/context/context.h"
 
 namespace playnook::context {
 namespace {
 
 TEST(ContextBuildTest, CarriesPackageInfoSettingsAssetsAndIcon) {
-  auto built = build_context(compiled_asset_store(), {"core();", "shell();"});
+  auto built = build_context(playnook::application_data(), playnook::compiled_asset_store(), {"core();", "shell();"});
   ASSERT_TRUE(built.ok()) << built.error().message;
   const Context& ctx = *built;
 
@@ -39,7 +40,7 @@ TEST(ContextBuildTest, CarriesPackageInfoSettingsAssetsAndIcon) {
   EXPECT_TRUE(ctx.runtime.plugins.is_object() && ctx.runtime.plugins.empty());
 
   EXPECT_EQ(ctx.assets.keys().size(), 3U);
-  EXPECT_EQ(ctx.default_icon.rgba.data(), default_window_icon().rgba.data());  // not a copy
+  EXPECT_EQ(ctx.default_icon.rgba.data(), playnook::default_window_icon().rgba.data());  // not a copy
 
   // A copy of the context shares the compiled-in data and still serves it.
   const Context copy = ctx;

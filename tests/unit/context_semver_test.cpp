@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "src/context/semver.h"
+#include "runtime/context/semver.h"
 
 namespace playnook::context {
 namespace {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "src/access/dispatcher.h"
+#include "runtime/transport/dispatcher.h"
 
 namespace playnook::access {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "src/access/dispatcher.h"
-#include "src/access/path_commands.h"
+#include "runtime/transport/dispatcher.h"
+#include "runtime/commands/path_commands.h"
 
 namespace playnook::access {
 namespace {

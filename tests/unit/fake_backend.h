@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/app_handle.h"
-#include "host/backend.h"
+#include "runtime/app_handle.h"
+#include "runtime/backend.h"
 
 namespace playnook::testing {
 

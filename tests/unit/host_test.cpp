@@ -6,14 +6,15 @@
 #include <atomic>
 #include <thread>
 
+#include "app/compiled_assets.h"
 #include "fake_backend.h"
-#include "host/builder.h"
-#include "host/invoke_key.h"
-#include "host/placement.h"
-#include "host/startup_scripts.h"
-#include "host/z85.h"
-#include "src/context/context.h"
-#include "src/reveal.h"
+#include "runtime/builder.h"
+#include "runtime/invoke_key.h"
+#include "runtime/placement.h"
+#include "runtime/startup_scripts.h"
+#include "runtime/z85.h"
+#include "runtime/context/context.h"
+#include "app/reveal.h"
 
 namespace playnook {
 namespace {
@@ -49,7 +50,7 @@ TEST(InvokeKey, TwentyZ85CharactersAndNewEachDraw) {
 }
 
 context::Context test_context() {
-  auto built = context::build_context(context::compiled_asset_store());
+  auto built = context::build_context(playnook::application_data(), playnook::compiled_asset_store());
   EXPECT_TRUE(built);
   return std::move(built.value());
 }

@@ -1,4 +1,4 @@
-#include "host/menu_model.h"
+#include "runtime/menu_model.h"
 
 #include <gtest/gtest.h>
 

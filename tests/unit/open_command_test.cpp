@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/access/app_table.h"
-#include "src/access/open_command.h"
+#include "app/shell/app_table.h"
+#include "app/shell/open_command.h"
 
 namespace playnook::access {
 namespace {

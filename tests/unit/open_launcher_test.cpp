@@ -16,8 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/access/launcher.h"
-#include "src/access/open_command.h"
+#include "app/shell/launcher.h"
+#include "app/shell/open_command.h"
 
 namespace playnook::access {
 namespace {

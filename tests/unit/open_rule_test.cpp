@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/access/open_rule.h"
+#include "app/shell/open_rule.h"
 
 namespace playnook::access {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "src/access/fallback_message.h"
+#include "runtime/transport/fallback_message.h"
 
 namespace playnook::access {
 namespace {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "src/access/invoke_key_check.h"
+#include "runtime/transport/invoke_key_check.h"
 
 namespace playnook::access {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "src/access/reply.h"
+#include "runtime/transport/reply.h"
 
 namespace playnook::access {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "src/access/ipc_request.h"
+#include "runtime/transport/ipc_request.h"
 
 namespace playnook::access {
 namespace {
