@@ -7,7 +7,8 @@
 
 #include "app/compiled_assets.h"
 #include "runtime/fatal.h"
-#include "web/scripts.h"
+#include "web/app_scripts.h"
+#include "web/runtime_scripts.h"
 
 namespace playnook {
 

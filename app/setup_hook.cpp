@@ -6,8 +6,8 @@
 #include "runtime/fatal.h"
 #include "app/reveal.h"
 #include "runtime/url/url.h"
-#include "app/window_settings.h"
-#include "web/scripts.h"
+#include "app/client_windows.h"
+#include "web/app_scripts.h"
 
 namespace playnook {
 

@@ -4,7 +4,7 @@
 
 #include "app/shell/open_command.h"
 #include "runtime/transport/reply.h"
-#include "web/scripts.h"
+#include "web/app_scripts.h"
 
 namespace playnook {
 

@@ -9,7 +9,7 @@
 #include "runtime/platform_values.h"
 #include "runtime/startup_scripts.h"
 #include "runtime/context/asset_request.h"
-#include "web/scripts.h"
+#include "web/runtime_scripts.h"
 
 namespace playnook::host {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "web/scripts.h"
+#include "web/runtime_scripts.h"
 
 namespace playnook::host {
 

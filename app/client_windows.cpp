@@ -1,4 +1,4 @@
-#include "app/window_settings.h"
+#include "app/client_windows.h"
 
 namespace playnook {
 

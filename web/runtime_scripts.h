@@ -1,4 +1,4 @@
-// Page scripts compiled in from web/ (see web/CMakeLists.txt).
+// The runtime's page scripts, compiled in from web/host/ (see web/CMakeLists.txt).
 #pragma once
 
 #include <string_view>
@@ -14,9 +14,6 @@ extern const std::string_view plugin_path_js;
 extern const std::string_view plugin_event_js;
 extern const std::string_view plugin_drag_region_js;
 extern const std::string_view plugin_print_js;
-extern const std::string_view plugin_shell_links_js;
 extern const std::string_view api_core_js;
-extern const std::string_view api_shell_js;
-extern const std::string_view bridge_js;
 
 }  // namespace playnook::embedded

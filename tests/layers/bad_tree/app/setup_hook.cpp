@@ -1,0 +1,1 @@
+#include "backends/gtk/gtk_backend.h"

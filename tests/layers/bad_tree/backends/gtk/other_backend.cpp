@@ -1,0 +1,1 @@
+#include "backends/macos/window.h"
