@@ -30,7 +30,7 @@ const std::string& current_thread_name() {
   return t_thread_name.empty() ? unnamed : t_thread_name;
 }
 
-std::string fatal_line(std::string_view message, std::string_view cause, const std::source_location& where) {
+std::string fatal_line(std::string_view message, std::string_view cause, const SourcePlace& where) {
   std::string line = "thread '" + current_thread_name() + "' failed at " + where.file_name() + ":" +
                      std::to_string(where.line()) + ": ";
   line.append(message);
@@ -42,7 +42,7 @@ std::string fatal_line(std::string_view message, std::string_view cause, const s
   return line;
 }
 
-void fatal(std::string_view message, std::string_view cause, std::source_location where) {
+void fatal(std::string_view message, std::string_view cause, SourcePlace where) {
   write_all(STDERR_FILENO, fatal_line(message, cause, where));
   std::abort();
 }

@@ -1,9 +1,10 @@
 // Fatal start-up failures: one line on standard error naming the thread and the place, then abort.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "runtime/source_place.h"
 
 namespace playnook::host {
 
@@ -14,9 +15,9 @@ const std::string& current_thread_name();
 
 // Writes "thread '<name>' failed at <file>:<line>: <message>[: <cause>]" and aborts.
 [[noreturn]] void fatal(std::string_view message, std::string_view cause = {},
-                        std::source_location where = std::source_location::current());
+                        SourcePlace where = SourcePlace::current());
 
 // The same line without aborting; for callers that must release something first.
-std::string fatal_line(std::string_view message, std::string_view cause, const std::source_location& where);
+std::string fatal_line(std::string_view message, std::string_view cause, const SourcePlace& where);
 
 }  // namespace playnook::host
