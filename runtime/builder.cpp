@@ -28,7 +28,7 @@ Status Builder::plugin(Plugin plugin) {
 
 namespace {
 // What the backend needs from the context, with the context kept alive by the closures.
-BackendConfig backend_config(std::shared_ptr<const context::Context> ctx, std::string invoke_key,
+BackendConfig backend_config(const std::shared_ptr<const context::Context>& ctx, std::string invoke_key,
                              std::vector<std::string_view> plugin_scripts) {
   BackendConfig config;
   config.data_directory_name = std::string(ctx->manifest.identity.identifier);

@@ -42,7 +42,7 @@ void HostCalls::on_ipc_request(const IpcSchemeRequest& request, std::function<vo
   const access::CallSource source{request.window_label, request.window_label, request.webview_address};
   std::string origin = call.origin;
   dispatcher_.dispatch(std::move(call), source,
-                       [state = state_, finish = std::move(finish), origin = std::move(origin)](access::Reply reply) {
+                       [state = state_, finish = std::move(finish), origin = std::move(origin)](const access::Reply& reply) {
                          auto host = state.lock();
                          if (!host) return;
                          // Asynchronous commands reply from a pool thread; the engine is answered on the main thread.
@@ -60,7 +60,7 @@ void HostCalls::on_script_message(std::string_view text, const std::string& wind
   const std::uint32_t callback = call->callback;
   const std::uint32_t error = call->error;
   dispatcher_.dispatch(std::move(call.value()), source,
-                       [state = state_, window_label, callback, error](access::Reply reply) {
+                       [state = state_, window_label, callback, error](const access::Reply& reply) {
                          auto host = state.lock();
                          if (!host) return;
                          std::string script = access::fallback_reply_script(reply.ok ? callback : error, reply);

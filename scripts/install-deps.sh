@@ -9,6 +9,8 @@ packages=(
   nlohmann-json3-dev libgtest-dev
   # fuzzing: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
+  # style: formatter and linter (scripts/check-style.sh)
+  clang-format clang-tidy
   # tests: display server, window tools, the stand-in site, page-script tests
   xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib
   # packaging: Debian package dependencies, desktop entry and AppStream checks

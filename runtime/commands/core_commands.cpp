@@ -74,7 +74,7 @@ void register_window_queries(access::CommandRegistry& registry, const std::weak_
       {"current_monitor", [](const WindowState& w) { return w.monitor ? monitor(*w.monitor) : json(nullptr); }},
   };
   for (const auto& [name, query] : queries) {
-    registry.add("window", name, with_host(state, [query](HostState& host, const CommandContext& ctx, const Payload& p) -> Expected<Reply> {
+    registry.add("window", name, with_host(state, [query = query](HostState& host, const CommandContext& ctx, const Payload& p) -> Expected<Reply> {
                    auto label = target_label(ctx, p);
                    if (!label) return label.error();
                    auto window = host.backend().window_state(*label);
@@ -85,7 +85,7 @@ void register_window_queries(access::CommandRegistry& registry, const std::weak_
   registry.add("window", "get_all_windows", with_host(state, [](HostState& host, const CommandContext&, const Payload&) -> Expected<Reply> {
                  return Reply::json(json(host.window_labels()));
                }));
-  auto monitors = [](HostState& host, std::function<json(const std::vector<MonitorInfo>&)> pick) {
+  auto monitors = [](HostState& host, const std::function<json(const std::vector<MonitorInfo>&)>& pick) {
     return pick(host.backend().monitors());
   };
   registry.add("window", "primary_monitor", with_host(state, [monitors](HostState& host, const CommandContext&, const Payload&) -> Expected<Reply> {
@@ -137,7 +137,7 @@ void register_window_actions(access::CommandRegistry& registry, const std::weak_
       {"internal_toggle_maximize", &Backend::toggle_maximize},
   };
   for (const auto& [name, action] : actions) {
-    registry.add("window", name, with_host(state, [action](HostState& host, const CommandContext& ctx, const Payload& p) -> Expected<Reply> {
+    registry.add("window", name, with_host(state, [action = action](HostState& host, const CommandContext& ctx, const Payload& p) -> Expected<Reply> {
                    auto label = target_label(ctx, p);
                    if (!label) return label.error();
                    if (!host.has_window(*label)) return Error{"window not found"};
@@ -156,7 +156,7 @@ void register_webview_commands(access::CommandRegistry& registry, const std::wea
   // Each window holds one web view that fills it below the menu bar.
   const std::pair<const char*, bool> geometry[] = {{"webview_position", true}, {"webview_size", false}};
   for (const auto& [name, is_position] : geometry) {
-    registry.add("webview", name, with_host(state, [is_position](HostState& host, const CommandContext& ctx, const Payload& p) -> Expected<Reply> {
+    registry.add("webview", name, with_host(state, [is_position = is_position](HostState& host, const CommandContext& ctx, const Payload& p) -> Expected<Reply> {
                    auto label = target_label(ctx, p);
                    if (!label) return label.error();
                    auto window = host.backend().window_state(*label);
@@ -233,7 +233,7 @@ void register_app_commands(access::CommandRegistry& registry, const context::Con
       {"supports_multiple_windows", true},
   };
   for (const auto& [name, value] : values)
-    registry.add("app", name.get<std::string>(), [value](const CommandContext&, const Payload&) -> Expected<Reply> {
+    registry.add("app", name.get<std::string>(), [value = value](const CommandContext&, const Payload&) -> Expected<Reply> {
       return Reply::json(value);
     });
   // How the running program was installed; a build run from its build tree has no bundle.
@@ -270,7 +270,7 @@ void register_unsupported(access::CommandRegistry& registry) {
 }
 }  // namespace
 
-void register_core_commands(access::CommandRegistry& registry, std::weak_ptr<HostState> state,
+void register_core_commands(access::CommandRegistry& registry, const std::weak_ptr<HostState>& state,
                             const context::Context& context) {
   register_window_queries(registry, state);
   register_window_actions(registry, state);

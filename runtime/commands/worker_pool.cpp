@@ -9,7 +9,7 @@ WorkerPool::WorkerPool(std::size_t threads) {
   const std::size_t count = std::clamp<std::size_t>(threads, 1, 16);
   workers_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    workers_.emplace_back([this](std::stop_token stop) { run(stop); });
+    workers_.emplace_back([this](const std::stop_token& stop) { run(stop); });
   }
 }
 
@@ -32,7 +32,7 @@ bool WorkerPool::submit(Task task) {
   return true;
 }
 
-void WorkerPool::run(std::stop_token stop) {
+void WorkerPool::run(const std::stop_token& stop) {
   for (;;) {
     Task task;
     {

@@ -30,7 +30,7 @@ class WorkerPool {
   std::size_t size() const { return workers_.size(); }
 
  private:
-  void run(std::stop_token stop);
+  void run(const std::stop_token& stop);
 
   std::mutex mutex_;
   std::condition_variable_any wake_;

@@ -18,9 +18,9 @@ AssetStore::AssetStore(const AssetTables& tables) : tables_(tables) {}
 
 AssetStore::AssetStore(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> entries) {
   auto owned = std::make_shared<Owned>();
-  for (auto& [key, bytes] : entries) {
-    owned->key_text.push_back(std::move(key));
-    owned->stream_bytes.push_back(std::move(bytes));
+  for (auto& entry : entries) {
+    owned->key_text.push_back(std::move(entry.first));
+    owned->stream_bytes.push_back(std::move(entry.second));
   }
   // Views are taken only after the vectors stopped growing.
   for (std::size_t i = 0; i < owned->key_text.size(); ++i) {

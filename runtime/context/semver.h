@@ -28,7 +28,7 @@ struct SemVer {
   // Precedence: build metadata is ignored, so two versions that differ only there are
   // equivalent (and compare equal).
   friend std::weak_ordering operator<=>(const SemVer& a, const SemVer& b);
-  friend bool operator==(const SemVer& a, const SemVer& b) { return (a <=> b) == 0; }
+  friend bool operator==(const SemVer& a, const SemVer& b) { return std::is_eq(a <=> b); }
 };
 
 std::ostream& operator<<(std::ostream& out, const SemVer& version);

@@ -41,7 +41,7 @@ Reply run_handler(const CommandHandler& handler, const CommandContext& context, 
 Origin classify_call_origin(const IncomingCall& call, const CallSource& source) {
   if (call.path == CallPath::primary) return classify_origin(call.origin);
   const Origin page = classify_origin(call.origin);
-  const Origin webview = classify_origin(source.webview_address);
+  Origin webview = classify_origin(source.webview_address);
   const bool page_local = std::holds_alternative<LocalOrigin>(page);
   const bool webview_local = std::holds_alternative<LocalOrigin>(webview);
   if (page_local && webview_local) return LocalOrigin{};
