@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libplaynook_web.a"
+)

@@ -1,0 +1,2 @@
+# Empty compiler generated dependencies file for playnook_web.
+# This may be replaced when dependencies are built.
