@@ -1,8 +1,8 @@
 # Configures the page-script library with one script taken away and expects the configure step
 # to stop, naming the script. Run with -DSOURCE_DIR=<source tree> -DWORK_DIR=<scratch directory>.
 foreach(missing bridge.js host/core.js)
-  set(work "${WORK_DIR}/${missing}")
-  string(REPLACE "/" "_" work "${work}")
+  string(REPLACE "/" "_" name "${missing}")
+  set(work "${WORK_DIR}/${name}")
   file(REMOVE_RECURSE "${work}")
   file(COPY "${SOURCE_DIR}/web" DESTINATION "${work}")
   file(COPY "${SOURCE_DIR}/cmake/EmbedText.cmake" DESTINATION "${work}")

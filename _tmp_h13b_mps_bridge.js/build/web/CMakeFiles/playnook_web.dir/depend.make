@@ -1,2 +1,0 @@
-# Empty dependencies file for playnook_web.
-# This may be replaced when dependencies are built.
