@@ -33,7 +33,8 @@ void prepare_process() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   if (::sigaction(SIGPIPE, &ignore, nullptr) != 0) host::fatal("failed to ignore SIGPIPE", std::strerror(errno));
-  host::name_current_thread("main");
+  // Named for fatal messages only: the process keeps the program's name in the system.
+  host::name_thread_for_messages("main");
 }
 
 }  // namespace playnook

@@ -4,9 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
+#include "runtime/detached_thread.h"
 #include "runtime/fatal.h"
 
 namespace playnook {
@@ -48,15 +47,10 @@ void reveal_fallback_fire(const host::AppHandle& app, std::atomic<bool>& flag) {
 }
 
 Status start_reveal_fallback(host::AppHandle app, RevealFlag flag, std::chrono::nanoseconds delay) {
-  try {
-    std::thread([app = std::move(app), flag = std::move(flag), delay] {
-      sleep_through_signals(delay);
-      reveal_fallback_fire(app, *flag);
-    }).detach();
-  } catch (const std::system_error& error) {
-    return Error{error.what()};
-  }
-  return success();
+  return host::start_detached_thread(kRevealFallbackStack, [app = std::move(app), flag = std::move(flag), delay] {
+    sleep_through_signals(delay);
+    reveal_fallback_fire(app, *flag);
+  });
 }
 
 }  // namespace playnook

@@ -19,8 +19,10 @@ void write_all(int fd, std::string_view text) {
 }
 }  // namespace
 
+void name_thread_for_messages(std::string_view name) { t_thread_name.assign(name); }
+
 void name_current_thread(std::string_view name) {
-  t_thread_name.assign(name);
+  name_thread_for_messages(name);
   const std::string short_name(name.substr(0, 15));
   pthread_setname_np(pthread_self(), short_name.c_str());
 }

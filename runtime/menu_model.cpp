@@ -183,6 +183,15 @@ std::vector<MenuItem> linux_items(const Submenu& submenu) {
   return items;
 }
 
+bool acts_on_window(MenuItemKind kind, WindowTraits window) {
+  switch (kind) {
+    case MenuItemKind::ToggleFullScreen:
+    case MenuItemKind::Zoom: return window.resizable;
+    case MenuItemKind::Minimize: return window.decorated;
+    default: return true;
+  }
+}
+
 const Submenu* find_submenu(const Menu& menu, std::string_view identifier) {
   if (identifier.empty()) return nullptr;
   const auto found = std::ranges::find(menu.submenus, identifier, &Submenu::identifier);

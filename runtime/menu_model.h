@@ -102,6 +102,18 @@ std::optional<Shortcut> linux_shortcut(MenuItemKind kind);
 // would then be leading, trailing or doubled removed too.
 std::vector<MenuItem> linux_items(const Submenu& submenu);
 
+// What a window command needs to know about the window it would act on.
+struct WindowTraits {
+  bool resizable = true;
+  bool decorated = true;
+};
+
+// Whether a command acts on a window with these traits. Full screen and zoom change the
+// window's size, so they need a resizable window; minimising needs a window with a frame (a
+// frameless window such as the splash is a panel, not something to put away). Every other
+// command acts on any window: quit, close and the editing commands included.
+bool acts_on_window(MenuItemKind kind, WindowTraits window);
+
 // The submenu with this identifier, or nullptr.
 const Submenu* find_submenu(const Menu& menu, std::string_view identifier);
 

@@ -127,9 +127,13 @@
     style.id = OVERLAY_STYLE_ID;
     style.textContent = OVERLAY_CSS;
     stylePending = true;
-    whenAvailable(() => document.head, (head) => {
+    // A document that is parsed without a head (or whose head is gone) keeps the styles in
+    // its root element, so the overlay never shows unstyled.
+    const styleParent = () =>
+      document.head || (document.readyState === "loading" ? null : document.documentElement);
+    whenAvailable(styleParent, (parent) => {
       stylePending = false;
-      head.appendChild(style);
+      parent.appendChild(style);
     });
   }
 
@@ -194,10 +198,15 @@
     }, NAVIGATION_DELAY_MS);
   }
 
+  // The links that hold the listener. The data attribute alone cannot say so: a copy of a
+  // bound link (or markup written with the attribute) carries it without the listener.
+  const boundLinks = new WeakSet();
+
   function bindDiscordOverlay() {
     const links = document.querySelectorAll('a[href="' + DISCORD_SIGN_IN_PATH + '"]');
     for (const link of links) {
-      if (link.dataset.kestrelOverlayBound) continue;
+      if (boundLinks.has(link)) continue;
+      boundLinks.add(link);
       link.dataset.kestrelOverlayBound = "1";
       link.addEventListener("click", onDiscordSignInClick, true);
     }
@@ -208,6 +217,12 @@
   }
 
   // ---- host calls --------------------------------------------------------------------
+
+  // An opaque origin serialises as "null" and is equal to no other origin, not even another
+  // opaque one.
+  function sameOrigin(a, b) {
+    return a !== "null" && a === b;
+  }
 
   function isInlineHost(host) {
     const name = (host || "").toLowerCase();
@@ -259,7 +274,7 @@
     } catch (_) {
       return;
     }
-    if (url.origin === location.origin) return;
+    if (sameOrigin(url.origin, location.origin)) return;
     if (isInlineHost(url.host)) return;
     event.preventDefault();
     openExternal(url.href);

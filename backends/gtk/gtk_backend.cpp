@@ -145,7 +145,6 @@ bool has_state(GtkWindow* window, GdkWindowState flag) {
 }  // namespace
 
 GtkBackend::GtkBackend(BackendConfig config) : config_(std::move(config)) {
-  gtk_init(nullptr, nullptr);
   set_default_icon();
   create_web_context();
   menu_actions_ = make_menu_actions();
@@ -447,7 +446,9 @@ MenuActions GtkBackend::make_menu_actions() {
     else
       gtk_window_fullscreen(window);
   };
-  actions.about = [](GtkWindow* window, const AboutMetadata& about) { show_about_dialog(window, about); };
+  actions.about = [this](GtkWindow* window, const AboutMetadata& about) {
+    show_about_dialog(window, about, [this] { quit(); });
+  };
   auto view_for = [this](GtkWindow* window) -> WebKitWebView* {
     for (auto& [label, record] : windows_)
       if (record->window == window) return record->view;
@@ -468,6 +469,9 @@ MenuActions GtkBackend::make_menu_actions() {
 }
 
 std::shared_ptr<Backend> make_gtk_backend(BackendConfig config) {
+  // The checking form: without a display, building the host fails with the start-up's fatal
+  // message instead of GTK ending the process on its own terms.
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   return std::make_shared<GtkBackend>(std::move(config));
 }
 

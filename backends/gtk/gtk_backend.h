@@ -12,7 +12,8 @@ class HostState;
 
 namespace playnook::host::gtk {
 
-// Initialises GTK (with no command-line arguments: the program ignores its own).
+// Initialises GTK (with no command-line arguments: the program ignores its own). Null when
+// no display can be opened.
 std::shared_ptr<Backend> make_gtk_backend(BackendConfig config);
 
 }  // namespace playnook::host::gtk

@@ -49,8 +49,14 @@ bool is_editing(MenuItemKind kind) {
   }
 }
 
-// Runs the action of `item` for `window`. False when the action has no callback.
+WindowTraits traits_of(GtkWindow* window) {
+  return WindowTraits{gtk_window_get_resizable(window) != FALSE, gtk_window_get_decorated(window) != FALSE};
+}
+
+// Runs the action of `item` for `window`. False when the action has no callback, or when the
+// command does not act on a window like this one.
 bool perform(const MenuActions& actions, const MenuItem& item, GtkWindow* window) {
+  if (window != nullptr && !acts_on_window(item.kind, traits_of(window))) return false;
   auto run = [window](const std::function<void(GtkWindow*)>& action) {
     if (!action) return false;
     action(window);
@@ -131,13 +137,41 @@ struct ShortcutTable {
   MenuActions actions;
 };
 
-const Binding* find_binding(const ShortcutTable& table, const GdkEventKey& event) {
-  const unsigned modifiers = event.state & gtk_accelerator_get_default_mod_mask();
-  const guint keyval = gdk_keyval_to_lower(event.keyval);
+const Binding* find_binding(const ShortcutTable& table, guint keyval, unsigned modifiers) {
+  keyval = gdk_keyval_to_lower(keyval);
   for (const Binding& binding : table.bindings) {
     if (binding.key.keyval == keyval && binding.key.modifiers == modifiers) return &binding;
   }
   return nullptr;
+}
+
+// A key whose character lies outside ASCII comes from a non-Latin layout (Cyrillic, Greek,
+// Hebrew...). A Latin character is taken as typed, so that Control+Y in a German layout stays
+// Control+Y even though it sits where the US layout has Z.
+bool from_non_latin_layout(guint keyval) { return gdk_keyval_to_unicode(keyval) > 0x7f; }
+
+// Matches as GTK's own accelerators do: the key as typed, or else, for a key of a non-Latin
+// layout, the same physical key in the other layout groups, so Control+Q still quits while a
+// Russian layout turns that key into "Й".
+const Binding* find_binding(const ShortcutTable& table, const GdkEventKey& event) {
+  const unsigned modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+  if (const Binding* typed = find_binding(table, event.keyval, modifiers)) return typed;
+  if (!from_non_latin_layout(event.keyval)) return nullptr;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(
+      event.window != nullptr ? gdk_window_get_display(event.window) : gdk_display_get_default());
+  GdkKeymapKey* keys = nullptr;
+  guint* keyvals = nullptr;
+  gint count = 0;
+  if (!gdk_keymap_get_entries_for_keycode(keymap, event.hardware_keycode, &keys, &keyvals, &count)) return nullptr;
+  const Binding* found = nullptr;
+  for (gint i = 0; i < count && found == nullptr; ++i) {
+    // The key's unshifted symbol in each other group; Shift is part of the binding itself.
+    if (keys[i].group == event.group || keys[i].level != 0) continue;
+    found = find_binding(table, keyvals[i], modifiers);
+  }
+  g_free(keys);
+  g_free(keyvals);
+  return found;
 }
 
 // Connected before the window's own key handling, which would otherwise hand the key to the
@@ -191,7 +225,7 @@ void install_menu_shortcuts(GtkWindow* window, const Menu& menu, const MenuActio
   connect_owned(window, "key-press-event", G_CALLBACK(on_key_press), std::move(table));
 }
 
-void show_about_dialog(GtkWindow* parent, const AboutMetadata& about) {
+void show_about_dialog(GtkWindow* parent, const AboutMetadata& about, std::function<void()> quit) {
   // The single open panel; cleared by GLib when the panel is destroyed.
   static GtkWidget* open_panel = nullptr;
   if (open_panel != nullptr) {
@@ -211,6 +245,13 @@ void show_about_dialog(GtkWindow* parent, const AboutMetadata& about) {
     gtk_window_set_destroy_with_parent(GTK_WINDOW(panel), TRUE);
   }
   g_signal_connect(panel, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  // The panel is a window of its own: Quit has to work while it has the focus too.
+  if (quit) {
+    MenuActions panel_actions;
+    panel_actions.quit = std::move(quit);
+    const Menu quit_only{{Submenu{"", "", {make_item(MenuItemKind::Quit, about.name)}}}};
+    install_menu_shortcuts(GTK_WINDOW(panel), quit_only, panel_actions);
+  }
   open_panel = panel;
   g_object_add_weak_pointer(G_OBJECT(panel), reinterpret_cast<gpointer*>(&open_panel));
   gtk_window_present(GTK_WINDOW(panel));

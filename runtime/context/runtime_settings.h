@@ -13,18 +13,6 @@
 
 namespace playnook::context {
 
-// How page messages reach the host. Only the direct form exists in this program: no
-// isolation frame, no isolation key.
-enum class MessagePattern { brownfield };
-
-constexpr std::string_view pattern_name(MessagePattern pattern) {
-  switch (pattern) {
-    case MessagePattern::brownfield:
-      return "brownfield";
-  }
-  return "brownfield";
-}
-
 // The scripts the host adds to every web view when the global API is on, in this order.
 inline constexpr std::array<std::string_view, 2> kGlobalApiScriptNames = {"core API script",
                                                                          "shell plug-in API script"};
@@ -39,16 +27,15 @@ struct WindowConfig {
   std::string url;
 };
 
+// Settings the program has no use for are not kept: the asset scheme never sends a
+// Content-Security-Policy or any extra header and serves embedded HTML unchanged (see
+// asset_request.h), and page messages always go straight to the host (the pattern name the
+// pages see is part of the host's start-up script).
 struct SecuritySettings {
-  std::optional<std::string> csp;      // none: asset responses carry no Content-Security-Policy
-  std::optional<std::string> dev_csp;  // none
   bool freeze_prototype = false;       // never prepend Object.freeze(Object.prototype)
-  bool dangerous_disable_asset_csp_modification = true;  // embedded HTML is served unchanged
   bool asset_protocol_enabled = false;  // no scheme serves files from disk
   std::vector<std::string> asset_protocol_scope;  // allow-list; empty
-  MessagePattern pattern = MessagePattern::brownfield;
   std::vector<std::string> capabilities;  // the access table comes from the compiled-in capability
-  std::vector<std::pair<std::string, std::string>> extra_headers;  // added to asset responses; none
 };
 
 struct RuntimeSettings {

@@ -41,6 +41,13 @@ std::string Url::origin() const {
   return text;
 }
 
+std::string Url::text() const {
+  std::string whole = origin() + path;
+  if (!query.empty()) whole += "?" + query;
+  if (!fragment.empty()) whole += "#" + fragment;
+  return whole;
+}
+
 Expected<Url> parse_url(std::string_view text) {
   const std::string owned(text);
   ParsedUri parsed;

@@ -22,6 +22,8 @@ struct Url {
   std::optional<std::uint16_t> effective_port() const;
   // "scheme://host[:port]", the port only when it is not the scheme's default.
   std::string origin() const;
+  // The whole address: origin(), path, then "?query" and "#fragment" when they are not empty.
+  std::string text() const;
 };
 
 // Absolute URLs with a scheme and an authority; anything else is an error naming the problem.

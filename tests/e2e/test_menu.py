@@ -2,6 +2,7 @@
 """The application menu's shortcuts as a user presses them: quit, close window, select
 all / copy / paste in the site's fields, and full screen."""
 
+import time
 import unittest
 
 from harness import MAIN_TITLE, SPLASH_TITLE, E2ETestCase
@@ -64,8 +65,25 @@ class FullScreenTest(E2ETestCase):
                       message="full screen to end")
         self.wait_for(lambda: (main.geometry().width, main.geometry().height) == (before.width, before.height),
                       5, message=lambda: f"the former size back (is {main.geometry()}, was {before})")
-        viewport = self.site.snapshot(page)["viewport"]
-        self.assertEqual((viewport["w"], viewport["h"]), WEB_VIEW)
+        # The page hears of the new size a moment after the window has it.
+        self.wait_for(lambda: (self.site.snapshot(page)["viewport"]["w"],
+                               self.site.snapshot(page)["viewport"]["h"]) == WEB_VIEW, 5,
+                      message=lambda: f"the web view at {WEB_VIEW} again (is {self.site.snapshot(page)['viewport']})")
+
+    def test_f11_and_control_m_leave_the_splash_alone(self) -> None:
+        self.site.control(arcade_delay_ms=10000)
+        client = self.launch_client()
+        splash = self.x.wait_window(SPLASH_TITLE, viewable=True, timeout=15, client=client)
+        before = splash.geometry()
+        splash.key("F11")
+        splash.key("ctrl+m")
+        time.sleep(1.0)  # what the keys would have done has had its time to happen
+        self.assertTrue(splash.viewable(), "not minimised")
+        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", splash.net_wm_state())
+        self.assertNotIn("_NET_WM_STATE_HIDDEN", splash.net_wm_state())
+        self.assertEqual(splash.geometry(), before)
+        splash.key("ctrl+q")
+        self.assertEqual(client.wait(10), 0, client.stderr())
 
 
 if __name__ == "__main__":

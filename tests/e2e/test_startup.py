@@ -6,13 +6,16 @@ arguments."""
 
 import contextlib
 import os
+import signal
 import socket
+import subprocess
 import time
 import unittest
+from pathlib import Path
 from typing import Iterator
 
-from harness import (BACKGROUND, MAIN_TITLE, SPLASH_TITLE, Client, E2ETestCase, Image, Window,
-                     site_port_from_env, timeout_scale)
+from harness import (BACKGROUND, MAIN_TITLE, SPLASH_TITLE, Client, E2ETestCase, Home, Image, Window,
+                     client_binary, site_port_from_env, timeout_scale)
 
 WEB_VIEW = (1280, 800)
 MIN_WEB_VIEW = (360, 600)
@@ -165,6 +168,21 @@ class RevealTest(E2ETestCase):
         main.close()
         self.assertEqual(client.wait(15), 0, "ended normally, not by SIGPIPE")
 
+    def test_process_and_its_threads_keep_the_program_name(self) -> None:
+        client = self.launch_client()
+        wait_revealed(self, client, timeout=15)
+        self.site.wait_page("/arcade")
+        program = Path(client.binary).name[:15]  # the system keeps 15 bytes of a name
+        self.assertEqual(Path(f"/proc/{client.pid}/comm").read_text().strip(), program,
+                         "ps, top and pgrep find the program by its own name")
+        names = []
+        for tid in os.listdir(f"/proc/{client.pid}/task"):
+            with contextlib.suppress(FileNotFoundError, ProcessLookupError):
+                names.append(Path(f"/proc/{client.pid}/task/{tid}/comm").read_text().strip())
+        self.assertGreater(len(names), 1)
+        self.assertNotIn("main", names, "no thread inherits the fatal-message name")
+        client.check_running()
+
     def read_line_containing(self, client: Client, text: str) -> str:
         deadline = time.monotonic() + 15 * timeout_scale()
         seen = []
@@ -217,6 +235,21 @@ class UnreachableSiteTest(E2ETestCase):
             self.assertGreater(shot.fraction_near(BACKGROUND, 2), 0.99, "no error page drawn")
             self.assertEqual(shot.white_pixels(), 0)
             client.check_running()
+
+
+class NoDisplayTest(unittest.TestCase):
+    def test_without_a_display_start_up_fails_with_the_fatal_line(self) -> None:
+        binary = client_binary()
+        home = Home()
+        self.addCleanup(home.cleanup)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(home.env())  # a runtime folder with no display socket in it
+        proc = subprocess.run([str(binary)], env=env, cwd=str(home.path), stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120 * timeout_scale())
+        stderr = proc.stderr.decode(errors="replace")
+        self.assertEqual(proc.returncode, -signal.SIGABRT, stderr)
+        self.assertRegex(stderr, r"(?m)^thread 'main' failed at \S+:\d+: "
+                                 r"error while running kestrel application: \S")
 
 
 if __name__ == "__main__":

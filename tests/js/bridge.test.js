@@ -9,9 +9,16 @@ const OVERLAY_ID = "playnook-loading-overlay";
 const HANDOFF_KEY = "playnook_oauth_handing_off";
 
 // A page with the bridge and a stand-in global host API that records shell.open calls.
-async function bridgePage({ url = `${SITE}/arcade`, html, shellOpen, internalsInvoke, storage = {}, timers } = {}) {
+async function bridgePage({ url = `${SITE}/arcade`, html, shellOpen, internalsInvoke, storage = {}, timers, refuseStorage } = {}) {
   const page = makePage({ url, html });
   const { window } = page;
+  if (refuseStorage) {
+    // As the engine does for an origin it keeps no storage for.
+    Object.defineProperty(window, "sessionStorage", {
+      configurable: true,
+      get() { throw new window.DOMException("The operation is insecure.", "SecurityError"); },
+    });
+  }
   page.opened = [];
   page.invoked = [];
   if (shellOpen !== null) {
@@ -167,6 +174,46 @@ describe("link routing", () => {
     assert.equal(seen, 1);
   });
 
+  it("never takes an opaque origin for the page's own", async () => {
+    // On a page whose origin is opaque ("null"), a link whose origin is opaque too is foreign.
+    for (const [href, expected] of [
+      ["Mailto:someone@example.org", "mailto:someone@example.org"],
+      ["data:text/plain,hi", "data:text/plain,hi"],
+    ]) {
+      const page = await bridgePage({ url: "about:blank", html: `<a id="l" href="${href}">x</a>` });
+      const event = click(page.window, page.document.getElementById("l"));
+      await tick();
+      assert.deepEqual(page.opened, [expected], href);
+      assert.equal(event.defaultPrevented, true, href);
+    }
+  });
+
+  // The router looks at the link's address only. Run against the bridge alone: the shell's
+  // own link script would open some of these links itself and hide a fault of the bridge.
+  // [what, extra anchor attributes, click event init, cancelled by an earlier listener]
+  const IGNORED = [
+    ['target="_blank"', 'target="_blank"', {}, false],
+    ['target="_self"', 'target="_self"', {}, false],
+    ["a download attribute", 'download="file.zip"', {}, false],
+    ["Control held", "", { ctrlKey: true }, false],
+    ["Shift held", "", { shiftKey: true }, false],
+    ["Alt held", "", { altKey: true }, false],
+    ["Super held", "", { metaKey: true }, false],
+    ["the middle button", "", { button: 1 }, false],
+    ["the right button", "", { button: 2 }, false],
+    ["an earlier cancellation", "", {}, true],
+  ];
+  for (const [what, attributes, init, cancelledBefore] of IGNORED) {
+    it(`routes a foreign link whatever ${what}`, async () => {
+      const page = await bridgePage({ html: `<a id="l" href="https://example.org/doc" ${attributes}>x</a>` });
+      if (cancelledBefore) page.window.addEventListener("click", (e) => e.preventDefault(), true);
+      const event = click(page.window, page.document.getElementById("l"), init);
+      await tick();
+      assert.deepEqual(page.opened, ["https://example.org/doc"]);
+      assert.equal(event.defaultPrevented, true);
+    });
+  }
+
   describe("open-external branches", () => {
     const html = '<a id="l" href="https://example.org/">x</a>';
 
@@ -317,6 +364,50 @@ describe("sign-in overlay", () => {
     assert.equal(page.timers.length, 1, "one listener only");
   });
 
+  it("still connects to Discord when session storage is refused", async () => {
+    const page = await bridgePage({
+      url: `${SITE}/api/auth/callback`,
+      html: '<a id="d" href="/api/auth/discord">Discord</a>',
+      timers: true,
+      refuseStorage: true,
+    });
+    assert.equal(page.document.getElementById(OVERLAY_ID), null, "no hand-off overlay without storage");
+    const event = click(page.window, page.document.getElementById("d"));
+    assert.equal(event.defaultPrevented, true);
+    assert.equal(overlayTexts(page.document).title, "Connecting to Discord");
+    assert.deepEqual(page.timers.map((t) => t.ms), [30]);
+  });
+
+  it("handles a copy of a bound link, marker and all", async () => {
+    const page = await bridgePage({ url: `${SITE}/login`, html: '<a id="d" href="/api/auth/discord">Discord</a>', timers: true });
+    const { document } = page;
+    const copy = document.getElementById("d").cloneNode(true);
+    copy.id = "copy";
+    assert.equal(copy.dataset.kestrelOverlayBound, "1");
+    document.body.appendChild(copy);
+    document.body.insertAdjacentHTML("beforeend", '<a id="marked" data-kestrel-overlay-bound="1" href="/api/auth/discord">m</a>');
+    await tick();
+    for (const id of ["copy", "marked"]) {
+      const event = click(page.window, document.getElementById(id));
+      assert.equal(event.defaultPrevented, true, id);
+      assert.equal(overlayTexts(document).title, "Connecting to Discord", id);
+    }
+    assert.equal(page.timers.length, 2, "one listener each");
+  });
+
+  it("styles the overlay in a document that has lost its head", async () => {
+    const page = await bridgePage({ url: `${SITE}/login`, html: '<a id="d" href="/api/auth/discord">Discord</a>', timers: true });
+    const { document } = page;
+    document.head.remove();
+    click(page.window, document.getElementById("d"));
+    await tick();
+    assert.ok(document.getElementById(OVERLAY_ID));
+    const style = document.getElementById(`${OVERLAY_ID}-style`);
+    assert.ok(style, "the overlay's style element");
+    assert.ok(document.documentElement.contains(style));
+    assert.match(style.textContent, /#playnook-loading-overlay\{position:fixed/);
+  });
+
   it("re-shows the hand-off and clears the flag after 1,500 ms without hiding", async () => {
     const page = await bridgePage({ url: `${SITE}/profile`, storage: { [HANDOFF_KEY]: "1" }, timers: true });
     assert.equal(overlayTexts(page.document).title, "Finishing sign-in");
@@ -365,8 +456,8 @@ describe("early document (no head or body at start)", () => {
     window.setTimeout = () => 0;
     window.__KESTREL__ = { shell: { open: async () => {} } };
     runScript(page.dom, "bridge.js", read("bridge.js"));
-    page.parse = async () => {
-      document.documentElement.appendChild(document.createElement("head"));
+    page.parse = async ({ head = true } = {}) => {
+      if (head) document.documentElement.appendChild(document.createElement("head"));
       await tick();
       document.documentElement.appendChild(document.createElement("body"));
       await tick();
@@ -389,6 +480,14 @@ describe("early document (no head or body at start)", () => {
     assert.equal(page.document.getElementById(`${OVERLAY_ID}-style`).parentNode, page.document.head);
     assert.equal(overlayTexts(page.document).sub, "Setting up your session and taking you to the Arcade.");
     assert.equal(page.document.querySelector("a").dataset.kestrelOverlayBound, "1");
+  });
+
+  it("styles the overlay of a document that never gets a head", async () => {
+    const page = await earlyPage("/api/auth/callback");
+    await page.parse({ head: false });
+    assert.equal(page.document.head, null);
+    assert.equal(page.document.querySelectorAll(`#${OVERLAY_ID}`).length, 1);
+    assert.equal(page.document.querySelectorAll(`#${OVERLAY_ID}-style`).length, 1);
   });
 
   it("keeps only the newest of two pending overlays", async () => {

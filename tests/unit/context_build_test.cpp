@@ -32,11 +32,8 @@ TEST(ContextBuildTest, CarriesPackageInfoSettingsAssetsAndIcon) {
   EXPECT_EQ(ctx.runtime.global_api_scripts[1].source, "shell();");
   EXPECT_TRUE(ctx.runtime.windows.empty());
   EXPECT_TRUE(ctx.runtime.with_global_api);
-  EXPECT_FALSE(ctx.runtime.security.csp.has_value());
   EXPECT_FALSE(ctx.runtime.security.freeze_prototype);
   EXPECT_FALSE(ctx.runtime.security.asset_protocol_enabled);
-  EXPECT_TRUE(ctx.runtime.security.extra_headers.empty());
-  EXPECT_EQ(pattern_name(ctx.runtime.security.pattern), "brownfield");
   EXPECT_TRUE(ctx.runtime.plugins.is_object() && ctx.runtime.plugins.empty());
 
   EXPECT_EQ(ctx.assets.keys().size(), 3U);

@@ -162,3 +162,38 @@ TEST(MenuModel, LinuxItemsDropHiddenKindsAndSpareSeparators) {
 
 }  // namespace
 }  // namespace playnook::host
+
+namespace playnook::host {
+namespace {
+
+TEST(MenuModel, WindowCommandsActOnlyWhereTheyMakeSense) {
+  const WindowTraits main_window{true, true};
+  const WindowTraits splash{false, false};       // fixed size, no frame
+  const WindowTraits fixed_dialog{false, true};  // fixed size with a frame
+  const WindowTraits frameless_resizable{true, false};
+  struct Case {
+    MenuItemKind kind;
+    bool on_main, on_splash, on_fixed_dialog, on_frameless_resizable;
+  };
+  const std::vector<Case> cases = {
+      {MenuItemKind::ToggleFullScreen, true, false, false, true},
+      {MenuItemKind::Zoom, true, false, false, true},
+      {MenuItemKind::Minimize, true, false, true, false},
+      {MenuItemKind::Quit, true, true, true, true},
+      {MenuItemKind::CloseWindow, true, true, true, true},
+      {MenuItemKind::About, true, true, true, true},
+      {MenuItemKind::Copy, true, true, true, true},
+      {MenuItemKind::Paste, true, true, true, true},
+      {MenuItemKind::SelectAll, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    const std::string name = displayed_text(default_text(c.kind, "X"));
+    EXPECT_EQ(acts_on_window(c.kind, main_window), c.on_main) << name;
+    EXPECT_EQ(acts_on_window(c.kind, splash), c.on_splash) << name;
+    EXPECT_EQ(acts_on_window(c.kind, fixed_dialog), c.on_fixed_dialog) << name;
+    EXPECT_EQ(acts_on_window(c.kind, frameless_resizable), c.on_frameless_resizable) << name;
+  }
+}
+
+}  // namespace
+}  // namespace playnook::host

@@ -1,0 +1,27 @@
+# Configures the page-script library with one script taken away and expects the configure step
+# to stop, naming the script. Run with -DSOURCE_DIR=<source tree> -DWORK_DIR=<scratch directory>.
+foreach(missing bridge.js host/core.js)
+  string(REPLACE "/" "_" name "${missing}")
+  set(work "${WORK_DIR}/${name}")
+  file(REMOVE_RECURSE "${work}")
+  file(COPY "${SOURCE_DIR}/web" DESTINATION "${work}")
+  file(COPY "${SOURCE_DIR}/cmake/EmbedText.cmake" DESTINATION "${work}")
+  file(REMOVE "${work}/web/${missing}")
+  file(WRITE "${work}/CMakeLists.txt" [=[
+cmake_minimum_required(VERSION 3.20)
+project(page_script_check CXX)
+add_library(playnook_warnings INTERFACE)
+include(${CMAKE_CURRENT_SOURCE_DIR}/EmbedText.cmake)
+add_subdirectory(web)
+]=])
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${work}" -B "${work}/build"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(result EQUAL 0)
+    message(FATAL_ERROR "configure went on without web/${missing}:\n${out}${err}")
+  endif()
+  string(FIND "${err}" "web/${missing} is missing" named)
+  if(named EQUAL -1)
+    message(FATAL_ERROR "configure stopped without naming web/${missing}:\n${err}")
+  endif()
+  message(STATUS "without web/${missing}: configure stops")
+endforeach()
