@@ -9,6 +9,8 @@ packages=(
   nlohmann-json3-dev libgtest-dev
   # fuzzing: clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
+  # type check of the macOS backend on Linux: GNUstep's AppKit and Foundation headers, blocks runtime
+  libgnustep-gui-dev libblocksruntime-dev
   # tests: display server, window tools, the stand-in site, page-script tests
   xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib
   # packaging: Debian package dependencies, desktop entry and AppStream checks
