@@ -11,6 +11,7 @@
 
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/app_handle.h"
+#include "runtime/placement.h"
 #include "runtime/platform/screen_geometry.h"
 #include "runtime/platform_values.h"
 
@@ -75,19 +76,6 @@ namespace {
 
 NSColor* to_color(const Color& color) {
   return [NSColor colorWithSRGBRed:color.r / 255.0 green:color.g / 255.0 blue:color.b / 255.0 alpha:color.a / 255.0];
-}
-
-Size clamp_size(const WindowSettings& settings) {
-  Size size = settings.inner_size;
-  if (settings.min_inner_size) {
-    size.width = std::max(size.width, settings.min_inner_size->width);
-    size.height = std::max(size.height, settings.min_inner_size->height);
-  }
-  if (settings.max_inner_size) {
-    size.width = std::min(size.width, settings.max_inner_size->width);
-    size.height = std::min(size.height, settings.max_inner_size->height);
-  }
-  return size;
 }
 
 NSWindowStyleMask style_for(const WindowSettings& settings) {
@@ -223,7 +211,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   record->on_page_load = settings.on_page_load;
   record->always_on_top = settings.always_on_top;
 
-  const Size inner = clamp_size(settings);
+  const Size inner = clamped_inner_size(settings);
   const NSRect content = NSMakeRect(0, 0, inner.width, inner.height);
   PNWindow* window = [[PNWindow alloc] initWithContentRect:content
                                                  styleMask:style_for(settings)

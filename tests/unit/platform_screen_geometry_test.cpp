@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
+
+#include "runtime/placement.h"
 
 namespace playnook::host {
 namespace {
@@ -52,6 +55,29 @@ TEST(ScreenGeometry, BottomLeftPointsBecomeTopLeftPixels) {
   EXPECT_EQ(primary.work_area_position.y, 50);  // 25-point menu bar at scale 2
   EXPECT_EQ(primary.work_area_size.height, 1610);
   EXPECT_EQ(primary.scale_factor, 2);
+}
+
+TEST(ScreenGeometry, InnerSizeIsClampedToItsLimits) {
+  struct Case {
+    Size asked;
+    std::optional<Size> min, max;
+    Size expected;
+  };
+  const std::vector<Case> cases = {
+      {{800, 600}, std::nullopt, std::nullopt, {800, 600}},
+      {{800, 600}, Size{900, 500}, std::nullopt, {900, 600}},
+      {{800, 600}, std::nullopt, Size{700, 650}, {700, 600}},
+      {{800, 600}, Size{1000, 1000}, Size{900, 900}, {900, 900}},  // contradicting limits: the maximum wins
+  };
+  for (const auto& c : cases) {
+    WindowSettings settings;
+    settings.inner_size = c.asked;
+    settings.min_inner_size = c.min;
+    settings.max_inner_size = c.max;
+    const Size size = clamped_inner_size(settings);
+    EXPECT_EQ(size.width, c.expected.width);
+    EXPECT_EQ(size.height, c.expected.height);
+  }
 }
 
 }  // namespace
