@@ -5,7 +5,11 @@
 
 #include "runtime/builder.h"
 #include "runtime/fatal.h"
+#if defined(__APPLE__)
+#include "backends/macos/macos_backend.h"
+#else
 #include "backends/gtk/gtk_backend.h"
+#endif
 #include "app/compiled_assets.h"
 #include "app/context_worker.h"
 #include "app/process_setup.h"
@@ -22,7 +26,11 @@ int main() {
 
   context::Context context = build_context_on_worker(compiled_asset_store());
 
+#if defined(__APPLE__)
+  auto app = builder.build(std::move(context), host::macos::make_macos_backend);
+#else
   auto app = builder.build(std::move(context), host::gtk::make_gtk_backend);
+#endif
   if (!app) host::fatal("error while running kestrel application", app.error().message);
   const int status = app->run();
   // Detached threads (the reveal fallback, command workers) may still run: end without unwinding

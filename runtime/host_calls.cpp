@@ -8,7 +8,6 @@
 
 namespace playnook::host {
 
-namespace {
 SchemeReply to_scheme_reply(access::HttpResponse response) {
   SchemeReply reply;
   reply.status = response.status;
@@ -21,7 +20,6 @@ SchemeReply to_scheme_reply(access::HttpResponse response) {
   reply.body = std::move(response.body);
   return reply;
 }
-}  // namespace
 
 HostCalls::HostCalls(std::string invoke_key, const access::AccessTable& table, access::CommandRegistry registry,
                      std::weak_ptr<HostState> state)
@@ -53,10 +51,10 @@ void HostCalls::on_ipc_request(const IpcSchemeRequest& request, std::function<vo
 }
 
 void HostCalls::on_script_message(std::string_view text, const std::string& window_label,
-                                  const std::string& webview_address) {
+                                  const std::string& webview_address, std::optional<access::FrameReport> frame) {
   auto call = access::parse_fallback_message(text);
   if (!call) return;  // nothing to answer: without readable callback identifiers there is no one to reply to
-  const access::CallSource source{window_label, window_label, webview_address};
+  const access::CallSource source{window_label, window_label, webview_address, std::move(frame)};
   const std::uint32_t callback = call->callback;
   const std::uint32_t error = call->error;
   dispatcher_.dispatch(std::move(call.value()), source,

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ struct IpcSchemeRequest {
   std::string webview_address;  // the web view's committed address
 };
 
+// A transport reply in the form the backend hands its engine.
+SchemeReply to_scheme_reply(access::HttpResponse response);
+
 class HostCalls {
  public:
   HostCalls(std::string invoke_key, const access::AccessTable& table, access::CommandRegistry registry,
@@ -39,7 +43,10 @@ class HostCalls {
   void on_ipc_request(const IpcSchemeRequest& request, std::function<void(SchemeReply)> finish);
   // Fallback path: a script message from the web view of `window_label`; replies are evaluated
   // in that web view.
-  void on_script_message(std::string_view text, const std::string& window_label, const std::string& webview_address);
+  // `frame` is the engine's own report of the posting frame where the engine gives one (macOS);
+  // the call's origin is then taken from it instead of from the page's report.
+  void on_script_message(std::string_view text, const std::string& window_label, const std::string& webview_address,
+                         std::optional<access::FrameReport> frame = std::nullopt);
 
  private:
   std::weak_ptr<HostState> state_;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/window_settings.h"
+
 namespace playnook::host {
 
 struct DisplayBounds {  // full bounds of a display, in physical pixels
@@ -18,5 +20,9 @@ struct LogicalPosition {
 // zero, and the corner taken back to logical points.
 LogicalPosition centre_on_display(const DisplayBounds& display, double scale_factor, double logical_width,
                                   double logical_height);
+
+// The inner size a window opens with: the asked size, raised to the minimum and then lowered to
+// the maximum (so the maximum wins where the two contradict).
+Size clamped_inner_size(const WindowSettings& settings);
 
 }  // namespace playnook::host

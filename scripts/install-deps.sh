@@ -11,6 +11,8 @@ packages=(
   clang libclang-rt-14-dev
   # style: formatter and linter (scripts/check-style.sh)
   clang-format clang-tidy
+  # type check of the macOS backend on Linux: GNUstep's AppKit and Foundation headers, blocks runtime
+  libgnustep-gui-dev libblocksruntime-dev
   # tests: display server, window tools, the stand-in site, page-script tests
   xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib
   # packaging: Debian package dependencies, desktop entry and AppStream checks

@@ -40,6 +40,10 @@ Reply run_handler(const CommandHandler& handler, const CommandContext& context, 
 
 Origin classify_call_origin(const IncomingCall& call, const CallSource& source) {
   if (call.path == CallPath::primary) return classify_origin(call.origin);
+  if (source.frame) {
+    if (source.frame->main_frame) return classify_origin(source.frame->origin);
+    return RemoteOrigin{source.frame->origin};
+  }
   const Origin page = classify_origin(call.origin);
   Origin webview = classify_origin(source.webview_address);
   const bool page_local = std::holds_alternative<LocalOrigin>(page);

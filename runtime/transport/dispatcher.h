@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "runtime/access/access_table.h"
@@ -14,12 +15,22 @@
 
 namespace playnook::access {
 
+// The engine's report of the frame that posted a fallback-path message, where the engine gives
+// one: the frame's security origin as text ("scheme://host[:port]", or "null") and whether it is
+// the top-level frame.
+struct FrameReport {
+  std::string origin;
+  bool main_frame = false;
+};
+
 // Who sent a call, as the web view reports it (never as the page claims it).
 struct CallSource {
   std::string window_label;
   std::string webview_label;
   // The web view's committed address at the time the call arrived.
   std::string webview_address;
+  // Fallback path, on engines that report the posting frame.
+  std::optional<FrameReport> frame = std::nullopt;
 };
 
 // The origin of a call for the access check.
@@ -30,6 +41,9 @@ struct CallSource {
 // while the new address is committed, and the reverse), so a call counts as local only when both
 // agree. A remote call is matched against remote grants with the page's address, or with the web
 // view's when the page claimed a local one.
+// Fallback path with the engine's frame report: the report alone decides, and the page's claim is
+// ignored. Only the top-level frame of an application page is local; a sub-frame is remote with its
+// own origin whatever it is.
 Origin classify_call_origin(const IncomingCall& call, const CallSource& source);
 
 class Dispatcher {

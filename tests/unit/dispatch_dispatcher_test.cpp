@@ -265,6 +265,30 @@ TEST(DispatchOrigin, FallbackIsLocalOnlyWhenPageAndWebViewAgree) {
   }
 }
 
+TEST(DispatchOrigin, FallbackWithEngineFrameReportIgnoresThePageClaim) {
+  struct Case {
+    std::string claimed;
+    FrameReport frame;
+    Origin expected;
+  };
+  const std::vector<Case> cases = {
+      {"kestrel://localhost/", {"kestrel://localhost", true}, LocalOrigin{}},
+      // A forged claim changes nothing: the engine says the site's top frame posted.
+      {"kestrel://localhost/", {"https://playnook.example", true}, RemoteOrigin{"https://playnook.example"}},
+      {"https://playnook.example/arcade", {"kestrel://localhost", true}, LocalOrigin{}},
+      // A frame inside the page is never local, even one showing an application page.
+      {"kestrel://localhost/", {"kestrel://localhost", false}, RemoteOrigin{"kestrel://localhost"}},
+      {"", {"null", true}, RemoteOrigin{"null"}},
+  };
+  for (const auto& c : cases) {
+    IncomingCall call;
+    call.path = CallPath::fallback;
+    call.origin = c.claimed;
+    EXPECT_EQ(classify_call_origin(call, CallSource{"main", "main", "kestrel://localhost/", c.frame}), c.expected)
+        << c.claimed << " / " << c.frame.origin << " main=" << c.frame.main_frame;
+  }
+}
+
 TEST(DispatchWorkerPool, RunsTasksAndStopsCleanly) {
   std::atomic<int> ran{0};
   {

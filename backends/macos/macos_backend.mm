@@ -1,0 +1,383 @@
+#include "backends/macos/macos_backend.h"
+
+#import <Cocoa/Cocoa.h>
+#import <WebKit/WebKit.h>
+#include <dispatch/dispatch.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "backends/macos/macos_backend_impl.h"
+#include "runtime/app_handle.h"
+#include "runtime/placement.h"
+#include "runtime/platform/screen_geometry.h"
+#include "runtime/platform_values.h"
+
+using playnook::host::macos::MacosBackend;
+
+@implementation PNWindow
+// A borderless window refuses to become key by default: the splash must take the keyboard.
+- (BOOL)canBecomeKeyWindow {
+  return YES;
+}
+- (BOOL)canBecomeMainWindow {
+  return YES;
+}
+- (void)sendEvent:(NSEvent*)event {
+  if (event.type == NSEventTypeLeftMouseDown) self.lastMouseDown = event;
+  [super sendEvent:event];
+}
+@end
+
+@implementation PNApplicationDelegate {
+  MacosBackend* _backend;
+}
+- (instancetype)initWithBackend:(MacosBackend*)backend {
+  if ((self = [super init])) _backend = backend;
+  return self;
+}
+- (void)applicationDidFinishLaunching:(NSNotification*)notification {
+  if (@available(macOS 10.14, *)) {
+    [NSApp addObserver:self forKeyPath:@"effectiveAppearance" options:NSKeyValueObservingOptionNew context:nullptr];
+  }
+  _backend->finished_launching();
+}
+// The system's light or dark appearance changed.
+- (void)observeValueForKeyPath:(NSString*)keyPath
+                      ofObject:(id)object
+                        change:(NSDictionary*)change
+                       context:(void*)context {
+  if ([keyPath isEqualToString:@"effectiveAppearance"]) _backend->theme_changed(playnook::host::macos::current_theme());
+}
+- (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)sender {
+  return YES;
+}
+// Quitting ends the process from inside AppKit. Like the entry point after a normal run, end at
+// once with status 0 and unwind nothing: detached threads (the reveal fallback, command workers)
+// may still be using what static destructors would free.
+- (void)applicationWillTerminate:(NSNotification*)notification {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+- (void)showAboutPanel:(id)sender {
+  NSDictionary* options = @{};
+  if ([sender isKindOfClass:[NSMenuItem class]] &&
+      [[(NSMenuItem*)sender representedObject] isKindOfClass:[NSDictionary class]])
+    options = (NSDictionary*)[(NSMenuItem*)sender representedObject];
+  [NSApp orderFrontStandardAboutPanelWithOptions:options];
+}
+@end
+
+namespace playnook::host::macos {
+
+namespace {
+
+NSColor* to_color(const Color& color) {
+  return [NSColor colorWithSRGBRed:color.r / 255.0 green:color.g / 255.0 blue:color.b / 255.0 alpha:color.a / 255.0];
+}
+
+NSWindowStyleMask style_for(const WindowSettings& settings) {
+  if (!settings.decorations) return NSWindowStyleMaskBorderless;
+  NSWindowStyleMask style = NSWindowStyleMaskTitled | NSWindowStyleMaskClosable | NSWindowStyleMaskMiniaturizable;
+  if (settings.resizable) style |= NSWindowStyleMaskResizable;
+  return style;
+}
+
+// The web view paints white until its first paint. Not drawing its own background lets the
+// window's colour show instead; the key for that is not public before macOS 12, so it is set
+// only where the view answers to it, and a refusal is ignored.
+void keep_background(WKWebView* view, const std::optional<Color>& color) {
+  if (@available(macOS 12.0, *)) {
+    if (color) view.underPageBackgroundColor = to_color(*color);
+  }
+  @try {
+    [view setValue:@NO forKey:@"drawsBackground"];
+  } @catch (NSException* ignored) {
+  }
+}
+
+// "Centred on the primary display": the screen with the menu bar, whole frame, not AppKit's
+// `center`, which places a window a little above the middle.
+void centre_on_primary(NSWindow* window) {
+  NSArray<NSScreen*>* screens = [NSScreen screens];
+  if (screens.count == 0) return;
+  NSScreen* primary = screens[0];
+  const NSRect screen = primary.frame;
+  const NSRect frame = window.frame;
+  const PointPosition origin =
+      centred_frame_origin({screen.origin.x, screen.origin.y, screen.size.width, screen.size.height},
+                           primary.backingScaleFactor, frame.size.width, frame.size.height);
+  [window setFrameOrigin:NSMakePoint(origin.x, origin.y)];
+}
+
+NSURL* content_url(const WindowContent& content) {
+  if (const auto* page = std::get_if<AppPage>(&content)) return [NSURL URLWithString:to_ns("kestrel://localhost/" + page->path)];
+  return [NSURL URLWithString:to_ns(std::get<ExternalUrl>(content).url)];
+}
+
+}  // namespace
+
+NSString* to_ns(std::string_view text) {
+  NSString* string = [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
+  return string != nil ? string : @"";
+}
+
+std::string to_std(NSString* text) {
+  if (text == nil) return {};
+  const char* utf8 = text.UTF8String;
+  return utf8 != nullptr ? std::string(utf8) : std::string();
+}
+
+MacosBackend::MacosBackend(BackendConfig config) : config_(std::move(config)) {
+  [NSApplication sharedApplication];
+  [NSApp setActivationPolicy:NSApplicationActivationPolicyRegular];
+  delegate_ = [[PNApplicationDelegate alloc] initWithBackend:this];
+  NSApp.delegate = delegate_;
+  // One page process for both windows where the system still honours a shared pool (before
+  // macOS 12; later systems share on their own).
+  process_pool_ = [[WKProcessPool alloc] init];
+  asset_handler_ = [[PNSchemeHandler alloc] initWithBackend:this ipc:NO];
+  ipc_handler_ = [[PNSchemeHandler alloc] initWithBackend:this ipc:YES];
+  if (config_.menu) NSApp.mainMenu = build_main_menu(*config_.menu, delegate_);
+}
+
+MacosBackend::~MacosBackend() = default;
+
+int MacosBackend::run(std::function<void()> on_ready) {
+  on_ready_ = std::move(on_ready);
+  if (quit_requested_) return 0;
+  @autoreleasepool {
+    [NSApp run];
+  }
+  return 0;
+}
+
+void MacosBackend::finished_launching() {
+  [NSApp activateIgnoringOtherApps:YES];
+  auto ready = std::move(on_ready_);
+  if (ready) ready();
+}
+
+void MacosBackend::quit() {
+  quit_requested_ = true;
+  if ([NSApp isRunning]) [NSApp terminate:nil];
+}
+
+void MacosBackend::wake(std::function<void()> task) {
+  auto shared = std::make_shared<std::function<void()>>(std::move(task));
+  dispatch_async(dispatch_get_main_queue(), ^{
+    (*shared)();
+  });
+}
+
+WindowRecord* MacosBackend::find(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+WindowRecord* MacosBackend::find(WKWebView* view) {
+  for (auto& [label, record] : windows_)
+    if (record->view == view) return record.get();
+  return nullptr;
+}
+
+WKWebViewConfiguration* MacosBackend::make_configuration(const WindowSettings& settings) {
+  WKWebViewConfiguration* configuration = [[WKWebViewConfiguration alloc] init];
+  configuration.processPool = process_pool_;
+  // Persistent: cookies and storage survive restarts.
+  configuration.websiteDataStore = [WKWebsiteDataStore defaultDataStore];
+  [configuration setURLSchemeHandler:asset_handler_ forURLScheme:@"kestrel"];
+  [configuration setURLSchemeHandler:ipc_handler_ forURLScheme:@"ipc"];
+  configuration.preferences.javaScriptCanOpenWindowsAutomatically = NO;
+  configuration.mediaTypesRequiringUserActionForPlayback = WKAudiovisualMediaTypeNone;
+
+  WKUserContentController* controller = [[WKUserContentController alloc] init];
+  std::vector<std::string> scripts;
+  if (config_.startup_scripts) scripts = config_.startup_scripts(settings.label, settings.label);
+  scripts.insert(scripts.end(), settings.top_frame_scripts.begin(), settings.top_frame_scripts.end());
+  add_top_frame_scripts(controller, scripts);
+  [controller addScriptMessageHandler:[[PNScriptMessageTrampoline alloc] initWithBackend:this label:settings.label]
+                                 name:@"ipc"];
+  configuration.userContentController = controller;
+  return configuration;
+}
+
+Status MacosBackend::create_window(const WindowSettings& settings) {
+  if (find(settings.label)) return Error{"a window labelled `" + settings.label + "` already exists"};
+  auto record = std::make_unique<WindowRecord>();
+  record->label = settings.label;
+  record->on_page_load = settings.on_page_load;
+  record->always_on_top = settings.always_on_top;
+
+  const Size inner = clamped_inner_size(settings);
+  const NSRect content = NSMakeRect(0, 0, inner.width, inner.height);
+  PNWindow* window = [[PNWindow alloc] initWithContentRect:content
+                                                 styleMask:style_for(settings)
+                                                   backing:NSBackingStoreBuffered
+                                                     defer:NO];
+  // The record owns the window; AppKit must not release it a second time on close.
+  window.releasedWhenClosed = NO;
+  window.title = to_ns(settings.title);
+  if (settings.min_inner_size)
+    window.contentMinSize = NSMakeSize(settings.min_inner_size->width, settings.min_inner_size->height);
+  if (settings.max_inner_size)
+    window.contentMaxSize = NSMakeSize(settings.max_inner_size->width, settings.max_inner_size->height);
+  if (settings.always_on_top) window.level = platform::kAlwaysOnTopLevel;
+  if (settings.window_background) window.backgroundColor = to_color(*settings.window_background);
+  record->window = window;
+
+  PNWebView* view = [[PNWebView alloc] initWithFrame:content configuration:make_configuration(settings)];
+  [view attachToBackend:this label:settings.label];
+  view.acceptsFirstMouseClick = settings.accept_first_mouse ? YES : NO;
+  view.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
+  keep_background(view, settings.webview_background ? settings.webview_background : settings.window_background);
+  window.contentView = view;
+  record->view = view;
+
+  PNWindowObserver* observer = [[PNWindowObserver alloc] initWithBackend:this label:settings.label];
+  window.delegate = observer;
+  view.navigationDelegate = observer;
+  view.UIDelegate = observer;
+  record->observer = observer;
+
+  if (settings.centered)
+    centre_on_primary(window);
+  else
+    [window center];
+
+  WindowRecord* raw = record.get();
+  windows_.emplace(settings.label, std::move(record));
+  if (host_) {
+    host_->window_created(settings.label);
+    host_->events().emit("kestrel://window-created", {{"label", settings.label}});
+    host_->events().emit("kestrel://webview-created", {{"label", settings.label}});
+  }
+
+  NSURL* url = content_url(settings.content);
+  if (url != nil) [raw->view loadRequest:[NSURLRequest requestWithURL:url]];
+  if (settings.visible) {
+    if (settings.focused) {
+      [NSApp activateIgnoringOtherApps:YES];
+      [raw->window makeKeyAndOrderFront:nil];
+    } else {
+      [raw->window orderFront:nil];
+    }
+  }
+  return success();
+}
+
+Status MacosBackend::show_window(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  [record->window orderFront:nil];
+  return success();
+}
+
+Status MacosBackend::focus_window(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  [NSApp activateIgnoringOtherApps:YES];
+  [record->window makeKeyAndOrderFront:nil];
+  return success();
+}
+
+Status MacosBackend::close_window(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  // As a user's close request, also for a window without a close button (where performClose:
+  // would only beep): the close-requested event, then the close (nothing vetoes it).
+  close_requested(*record);
+  [record->window close];
+  return success();
+}
+
+Status MacosBackend::hide_window(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  [record->window orderOut:nil];
+  return success();
+}
+
+Status MacosBackend::start_dragging(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  // The move follows the press that started it, only while the button is still down.
+  NSEvent* press = record->window.lastMouseDown;
+  if (press == nil || ([NSEvent pressedMouseButtons] & 1) == 0) return success();
+  [record->window performWindowDragWithEvent:press];
+  return success();
+}
+
+Status MacosBackend::toggle_maximize(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  [record->window zoom:nil];
+  return success();
+}
+
+Status MacosBackend::evaluate_script(std::string_view label, const std::string& script) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  [record->view evaluateJavaScript:to_ns(script) completionHandler:nil];
+  return success();
+}
+
+void MacosBackend::page_load(WindowRecord& record, PageLoadEvent event) {
+  if (!record.on_page_load || host_ == nullptr) return;
+  record.on_page_load(host_->handle_for(record.label), to_std(record.view.URL.absoluteString), event);
+}
+
+// A crashed or killed page process would leave the window blank: load the page again instead.
+// The crash guard (how often a page may die before the host gives up) hooks in here.
+void MacosBackend::page_process_ended(WindowRecord& record) {
+  record.committed = false;
+  [record.view reload];
+}
+
+void MacosBackend::close_requested(WindowRecord& record) {
+  emit_window_event(record, "kestrel://close-requested", nullptr);
+}
+
+void MacosBackend::window_closing(std::string_view label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  WindowRecord& record = *it->second;
+  // Callbacks that may still arrive must find nothing; the controller's handler holds nothing of
+  // the window, but is removed so the page's messages stop here.
+  [record.view.configuration.userContentController removeScriptMessageHandlerForName:@"ipc"];
+  [record.view stopLoading];
+  record.view.navigationDelegate = nil;
+  record.view.UIDelegate = nil;
+  record.window.delegate = nil;
+  emit_window_event(record, "kestrel://destroyed", nullptr);
+  // AppKit is still closing the window, and this runs inside its delegate: the three objects are
+  // released on the next turn of the loop, not here.
+  PNWindow* window = record.window;
+  PNWebView* view = record.view;
+  PNWindowObserver* observer = record.observer;
+  dispatch_async(dispatch_get_main_queue(), ^{
+    (void)window;
+    (void)view;
+    (void)observer;
+  });
+  const std::string name = record.label;
+  windows_.erase(it);
+  if (host_) host_->window_destroyed(name);
+}
+
+void MacosBackend::theme_changed(std::string_view theme) {
+  for (const auto& [label, record] : windows_) emit_window_event(*record, "kestrel://theme-changed", theme);
+}
+
+void MacosBackend::emit_window_event(const WindowRecord& record, const std::string& event,
+                                     const nlohmann::json& payload) {
+  if (host_) host_->events().emit(event, payload, record.label);
+}
+
+std::shared_ptr<Backend> make_macos_backend(BackendConfig config) {
+  return std::make_shared<MacosBackend>(std::move(config));
+}
+
+}  // namespace playnook::host::macos

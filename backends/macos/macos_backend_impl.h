@@ -1,0 +1,144 @@
+// The macOS backend's internals, shared by its Objective-C++ sources (compiled with ARC).
+// Everything here runs on the main thread.
+#pragma once
+
+#import <Cocoa/Cocoa.h>
+#import <WebKit/WebKit.h>
+
+#include <climits>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/backend.h"
+#include "runtime/backend_config.h"
+
+namespace playnook::host::macos {
+class MacosBackend;
+struct WindowRecord;
+}  // namespace playnook::host::macos
+
+// A window that can become key and main without a title bar (the splash), and that remembers the
+// last press of the primary button, from which a page-requested window move starts.
+@interface PNWindow : NSWindow
+@property(nonatomic, strong) NSEvent* lastMouseDown;
+@end
+
+// The web view: claims every file drag for the host (the page never sees one), and takes the
+// click that activates its window when the window asks for that.
+@interface PNWebView : WKWebView
+- (void)attachToBackend:(playnook::host::macos::MacosBackend*)backend label:(const std::string&)label;
+@property(nonatomic) BOOL acceptsFirstMouseClick;
+@end
+
+// Window and web-view callbacks of one window, forwarded to the backend by label, so that a
+// callback arriving after the window has gone finds nothing and does nothing.
+@interface PNWindowObserver : NSObject <NSWindowDelegate, WKNavigationDelegate, WKUIDelegate>
+- (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend label:(const std::string&)label;
+@end
+
+// The "ipc" script message handler. The content controller holds it strongly; it holds nothing of
+// the window, only the backend pointer and the label.
+@interface PNScriptMessageTrampoline : NSObject <WKScriptMessageHandler>
+- (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend label:(const std::string&)label;
+@end
+
+// The two custom schemes: "kestrel" (the application's assets) and "ipc" (host calls).
+@interface PNSchemeHandler : NSObject <WKURLSchemeHandler>
+- (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend ipc:(BOOL)ipc;
+@end
+
+@interface PNApplicationDelegate : NSObject <NSApplicationDelegate>
+- (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend;
+// The About item's action: the standard panel with the options the item carries.
+- (void)showAboutPanel:(id)sender;
+@end
+
+namespace playnook::host::macos {
+
+struct WindowRecord {
+  std::string label;
+  PNWindow* window = nil;
+  PNWebView* view = nil;
+  PNWindowObserver* observer = nil;
+  PageLoadHandler on_page_load;
+  // Set once the current load has committed a document; a load that fails before that reports nothing.
+  bool committed = false;
+  // The address of the document now shown, as of its commit.
+  std::string committed_uri;
+  bool always_on_top = false;
+  // Last reported geometry, so that events fire on changes only.
+  int last_x = INT_MIN, last_y = INT_MIN, last_width = -1, last_height = -1;
+  double last_scale = 0;
+};
+
+class MacosBackend final : public Backend {
+ public:
+  explicit MacosBackend(BackendConfig config);
+  ~MacosBackend() override;
+
+  void attach(HostState& state) override { host_ = &state; }
+  int run(std::function<void()> on_ready) override;
+  void quit() override;
+  void wake(std::function<void()> task) override;
+
+  Status create_window(const WindowSettings& settings) override;
+  Status show_window(std::string_view label) override;
+  Status focus_window(std::string_view label) override;
+  Status close_window(std::string_view label) override;
+  Status hide_window(std::string_view label) override;
+  Status start_dragging(std::string_view label) override;
+  Status toggle_maximize(std::string_view label) override;
+  Status evaluate_script(std::string_view label, const std::string& script) override;
+  std::optional<WindowState> window_state(std::string_view label) override;
+  std::vector<MonitorInfo> monitors() override;
+  std::optional<PhysicalPosition> cursor_position() override;
+
+  // Application callbacks.
+  void finished_launching();
+  // Engine and window callbacks, translated into host calls.
+  void page_load(WindowRecord& record, PageLoadEvent event);
+  void page_process_ended(WindowRecord& record);
+  void close_requested(WindowRecord& record);
+  void window_closing(std::string_view label);
+  void geometry_changed(WindowRecord& record);
+  void theme_changed(std::string_view theme);
+  void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
+
+  HostState* host() const { return host_; }
+  const BackendConfig& config() const { return config_; }
+  WindowRecord* find(std::string_view label);
+  WindowRecord* find(WKWebView* view);
+
+ private:
+  WKWebViewConfiguration* make_configuration(const WindowSettings& settings);
+
+  BackendConfig config_;
+  HostState* host_ = nullptr;
+  PNApplicationDelegate* delegate_ = nil;
+  WKProcessPool* process_pool_ = nil;
+  PNSchemeHandler* asset_handler_ = nil;
+  PNSchemeHandler* ipc_handler_ = nil;
+  std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
+  std::function<void()> on_ready_;
+  bool quit_requested_ = false;
+};
+
+// menu_bar.mm: the application's main menu from the portable menu model.
+NSMenu* build_main_menu(const Menu& menu, id aboutTarget);
+
+// web_view.mm: the custom schemes, the script message handler and the top-frame scripts.
+void add_top_frame_scripts(WKUserContentController* controller, const std::vector<std::string>& scripts);
+
+// window_state.mm: "light" or "dark", the system's appearance.
+std::string current_theme();
+
+// Conversions between the host's strings and Foundation's.
+NSString* to_ns(std::string_view text);
+std::string to_std(NSString* text);  // "" for nil
+
+}  // namespace playnook::host::macos

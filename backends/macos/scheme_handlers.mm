@@ -1,0 +1,142 @@
+// The custom schemes: "kestrel" answered from the asset store, "ipc" handed to the host-call
+// transport. A task may be answered only while the engine still runs it: once it stopped the
+// task (or the task was answered), any further call on it raises. Replies arrive on the main
+// thread, where the set of running tasks is checked first.
+#import <Cocoa/Cocoa.h>
+#import <WebKit/WebKit.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backends/macos/macos_backend_impl.h"
+#include "runtime/app_handle.h"
+#include "runtime/host_calls.h"
+#include "runtime/platform/scheme_task_request.h"
+#include "runtime/url/url.h"
+
+using playnook::host::macos::MacosBackend;
+using playnook::host::macos::to_ns;
+using playnook::host::macos::to_std;
+using playnook::host::macos::WindowRecord;
+namespace host = playnook::host;
+
+namespace {
+
+// "scheme://host[:port]" of the address the web view shows, or "null".
+std::string view_origin(WKWebView* view) {
+  const std::string address = to_std(view.URL.absoluteString);
+  if (address.empty()) return "null";
+  auto url = playnook::parse_url(address);
+  return url ? url->origin() : std::string("null");
+}
+
+NSHTTPURLResponse* make_response(NSURL* url, const host::SchemeReply& reply) {
+  NSMutableDictionary<NSString*, NSString*>* fields = [NSMutableDictionary dictionary];
+  if (!reply.content_type.empty()) fields[@"Content-Type"] = to_ns(reply.content_type);
+  for (const auto& [name, value] : reply.headers) fields[to_ns(name)] = to_ns(value);
+  fields[@"Content-Length"] = [NSString stringWithFormat:@"%lu", static_cast<unsigned long>(reply.body.size())];
+  return [[NSHTTPURLResponse alloc] initWithURL:url statusCode:reply.status HTTPVersion:@"HTTP/1.1" headerFields:fields];
+}
+
+// The request's body: in memory when the engine kept it there, else read from its stream (fetch
+// and XHR bodies usually come only as a stream).
+host::BodyRead read_body(NSURLRequest* request) {
+  NSData* data = request.HTTPBody;
+  if (data != nil) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data.bytes);
+    return host::task_body(std::span<const std::uint8_t>(bytes, data.length), nullptr);
+  }
+  NSInputStream* stream = request.HTTPBodyStream;
+  if (stream == nil) return host::task_body(std::nullopt, nullptr);
+  [stream open];
+  const host::ChunkReader reader = [stream](std::span<std::uint8_t> buffer) -> std::ptrdiff_t {
+    return static_cast<std::ptrdiff_t>([stream read:buffer.data() maxLength:buffer.size()]);
+  };
+  host::BodyRead body = host::task_body(std::nullopt, &reader);
+  [stream close];
+  return body;
+}
+
+std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* request) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  NSDictionary<NSString*, NSString*>* headers = request.allHTTPHeaderFields;
+  for (NSString* name in headers) fields.emplace_back(to_std(name), to_std(headers[name]));
+  return fields;
+}
+
+}  // namespace
+
+@implementation PNSchemeHandler {
+  MacosBackend* _backend;
+  BOOL _ipc;
+  // Tasks started and neither stopped by the engine nor answered yet.
+  NSMutableSet* _running;
+}
+
+- (instancetype)initWithBackend:(MacosBackend*)backend ipc:(BOOL)ipc {
+  if ((self = [super init])) {
+    _backend = backend;
+    _ipc = ipc;
+    _running = [NSMutableSet set];
+  }
+  return self;
+}
+
+// Main thread. Does nothing for a task the engine has stopped or that was answered already.
+- (void)finishTask:(id<WKURLSchemeTask>)task reply:(host::SchemeReply)reply {
+  if (![_running containsObject:task]) return;
+  [_running removeObject:task];
+  [task didReceiveResponse:make_response(task.request.URL, reply)];
+  if (!reply.body.empty()) [task didReceiveData:[NSData dataWithBytes:reply.body.data() length:reply.body.size()]];
+  [task didFinish];
+}
+
+- (void)webView:(WKWebView*)webView startURLSchemeTask:(id<WKURLSchemeTask>)task {
+  [_running addObject:task];
+  NSURLRequest* request = task.request;
+  const std::string uri = to_std(request.URL.absoluteString);
+  if (!_ipc) {
+    if (!_backend->config().answer_asset) {
+      [self finishTask:task reply:host::SchemeReply{404, "text/plain", {}, {}}];
+      return;
+    }
+    [self finishTask:task reply:_backend->config().answer_asset(uri, view_origin(webView))];
+    return;
+  }
+
+  WindowRecord* record = _backend->find(webView);
+  host::HostState* state = _backend->host();
+  if (record == nullptr || state == nullptr || state->calls() == nullptr) {
+    [self finishTask:task reply:host::SchemeReply{404, "text/plain", {}, {}}];
+    return;
+  }
+  const playnook::access::Headers headers = host::task_headers(header_fields(request));
+  host::BodyRead body = read_body(request);
+  if (body.error) {
+    [self finishTask:task reply:host::body_error_reply(*body.error, headers.get("Origin"))];
+    return;
+  }
+  host::IpcSchemeRequest call;
+  call.method = host::task_method(request.HTTPMethod != nil ? std::optional<std::string>(to_std(request.HTTPMethod))
+                                                            : std::nullopt);
+  call.uri = uri;
+  call.headers = headers;
+  call.body = body.body;
+  call.window_label = record->label;
+  call.webview_address = record->committed_uri;
+  // The handler outlives every task (the backend holds it); the task is held by the running set.
+  PNSchemeHandler* handler = self;
+  state->calls()->on_ipc_request(call, [handler, task](host::SchemeReply reply) {
+    [handler finishTask:task reply:std::move(reply)];
+  });
+}
+
+- (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)task {
+  [_running removeObject:task];
+}
+@end

@@ -1,0 +1,263 @@
+// The web view and its window's callbacks: page loads, navigation and page rules, window events,
+// file drags claimed by the host, the top-frame scripts and the "ipc" script message handler.
+#import <Cocoa/Cocoa.h>
+#import <WebKit/WebKit.h>
+
+#include <string>
+#include <vector>
+
+#include "backends/macos/macos_backend_impl.h"
+#include "runtime/app_handle.h"
+#include "runtime/host_calls.h"
+#include "runtime/platform/navigation_policy.h"
+#include "runtime/platform/security_origin.h"
+
+using playnook::host::macos::MacosBackend;
+using playnook::host::macos::WindowRecord;
+namespace host = playnook::host;
+
+namespace {
+using nlohmann::json;
+
+WKNavigationActionPolicy to_action_policy(host::Policy policy) {
+  return policy == host::Policy::Allow ? WKNavigationActionPolicyAllow : WKNavigationActionPolicyCancel;
+}
+
+WKNavigationResponsePolicy to_response_policy(host::Policy policy) {
+  return policy == host::Policy::Allow ? WKNavigationResponsePolicyAllow : WKNavigationResponsePolicyCancel;
+}
+
+// The paths of the files a drag carries; other content gives none.
+json dragged_paths(id<NSDraggingInfo> info) {
+  json paths = json::array();
+  NSArray* urls = [info.draggingPasteboard readObjectsForClasses:@[ [NSURL class] ]
+                                                          options:@{NSPasteboardURLReadingFileURLsOnlyKey : @YES}];
+  for (id item in urls) {
+    if ([item isKindOfClass:[NSURL class]] && [(NSURL*)item isFileURL])
+      paths.push_back(playnook::host::macos::to_std([(NSURL*)item path]));
+  }
+  return paths;
+}
+}  // namespace
+
+@implementation PNWebView {
+  MacosBackend* _backend;
+  std::string _label;
+}
+
+- (void)attachToBackend:(MacosBackend*)backend label:(const std::string&)label {
+  _backend = backend;
+  _label = label;
+}
+
+- (BOOL)acceptsFirstMouse:(NSEvent*)event {
+  return self.acceptsFirstMouseClick;
+}
+
+// The drag position in physical pixels from the view's top-left corner.
+- (json)dragPosition:(id<NSDraggingInfo>)info {
+  const NSPoint point = [self convertPoint:info.draggingLocation fromView:nil];
+  const double scale = self.window != nil ? self.window.backingScaleFactor : 1.0;
+  const double top = self.isFlipped ? point.y : self.bounds.size.height - point.y;
+  return {{"x", static_cast<long>(point.x * scale)}, {"y", static_cast<long>(top * scale)}};
+}
+
+- (void)emit:(const char*)event payload:(const json&)payload {
+  if (_backend == nullptr) return;
+  if (WindowRecord* record = _backend->find(_label)) _backend->emit_window_event(*record, event, payload);
+}
+
+// Every drag is the host's: the engine's own handling (which would hand it to the page or open
+// the file) is never called.
+- (NSDragOperation)draggingEntered:(id<NSDraggingInfo>)info {
+  [self emit:"kestrel://drag-enter" payload:{{"paths", dragged_paths(info)}, {"position", [self dragPosition:info]}}];
+  return NSDragOperationCopy;
+}
+
+- (NSDragOperation)draggingUpdated:(id<NSDraggingInfo>)info {
+  [self emit:"kestrel://drag-over" payload:{{"position", [self dragPosition:info]}}];
+  return NSDragOperationCopy;
+}
+
+- (void)draggingExited:(id<NSDraggingInfo>)info {
+  [self emit:"kestrel://drag-leave" payload:nullptr];
+}
+
+- (BOOL)prepareForDragOperation:(id<NSDraggingInfo>)info {
+  return YES;
+}
+
+- (BOOL)performDragOperation:(id<NSDraggingInfo>)info {
+  [self emit:"kestrel://drag-drop" payload:{{"paths", dragged_paths(info)}, {"position", [self dragPosition:info]}}];
+  return YES;
+}
+
+- (void)concludeDragOperation:(id<NSDraggingInfo>)info {
+}
+@end
+
+@implementation PNWindowObserver {
+  MacosBackend* _backend;
+  std::string _label;
+}
+
+- (instancetype)initWithBackend:(MacosBackend*)backend label:(const std::string&)label {
+  if ((self = [super init])) {
+    _backend = backend;
+    _label = label;
+  }
+  return self;
+}
+
+- (WindowRecord*)record {
+  return _backend->find(_label);
+}
+
+// --- Page loads ---------------------------------------------------------------------------------
+
+- (void)webView:(WKWebView*)webView didStartProvisionalNavigation:(WKNavigation*)navigation {
+  if (WindowRecord* record = [self record]) record->committed = false;
+}
+
+- (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
+  WindowRecord* record = [self record];
+  if (record == nullptr) return;
+  record->committed = true;
+  record->committed_uri = playnook::host::macos::to_std(webView.URL.absoluteString);
+  _backend->page_load(*record, host::PageLoadEvent::Started);
+}
+
+- (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation {
+  WindowRecord* record = [self record];
+  if (record == nullptr) return;
+  if (record->committed) _backend->page_load(*record, host::PageLoadEvent::Finished);
+  record->committed = false;
+}
+
+// A load that fails after its commit has still ended; one that fails before reports nothing.
+// Either way the engine shows no error page of its own: the window keeps its background colour.
+- (void)webView:(WKWebView*)webView didFailNavigation:(WKNavigation*)navigation withError:(NSError*)error {
+  [self webView:webView didFinishNavigation:navigation];
+}
+
+- (void)webView:(WKWebView*)webView
+    didFailProvisionalNavigation:(WKNavigation*)navigation
+                       withError:(NSError*)error {
+  if (WindowRecord* record = [self record]) record->committed = false;
+}
+
+- (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
+  if (WindowRecord* record = [self record]) _backend->page_process_ended(*record);
+}
+
+// --- Page rules ---------------------------------------------------------------------------------
+
+- (void)webView:(WKWebView*)webView
+    decidePolicyForNavigationAction:(WKNavigationAction*)action
+                    decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
+  host::NavigationRequest request;
+  request.has_target_frame = action.targetFrame != nil;
+  if (@available(macOS 11.3, *)) request.download_requested = action.shouldPerformDownload;
+  decisionHandler(to_action_policy(host::decide_navigation(request)));
+}
+
+- (void)webView:(WKWebView*)webView
+    decidePolicyForNavigationResponse:(WKNavigationResponse*)response
+                      decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler {
+  std::string disposition;
+  bool has_disposition = false;
+  if ([response.response isKindOfClass:[NSHTTPURLResponse class]]) {
+    id value = [(NSHTTPURLResponse*)response.response allHeaderFields][@"Content-Disposition"];
+    if ([value isKindOfClass:[NSString class]]) {
+      disposition = playnook::host::macos::to_std((NSString*)value);
+      has_disposition = true;
+    }
+  }
+  host::NavigationResponse facts;
+  facts.can_show = response.canShowMIMEType;
+  if (has_disposition) facts.content_disposition = disposition;
+  decisionHandler(to_response_policy(host::decide_response(facts)));
+}
+
+// No page ever gets a new window: window.open returns null.
+- (WKWebView*)webView:(WKWebView*)webView
+    createWebViewWithConfiguration:(WKWebViewConfiguration*)configuration
+               forNavigationAction:(WKNavigationAction*)action
+                    windowFeatures:(WKWindowFeatures*)features {
+  return nil;
+}
+
+// --- Window events ------------------------------------------------------------------------------
+
+- (BOOL)windowShouldClose:(NSWindow*)sender {
+  if (WindowRecord* record = [self record]) _backend->close_requested(*record);
+  return YES;  // nothing vetoes a close
+}
+
+- (void)windowWillClose:(NSNotification*)notification {
+  _backend->window_closing(_label);
+}
+
+- (void)windowDidResize:(NSNotification*)notification {
+  if (WindowRecord* record = [self record]) _backend->geometry_changed(*record);
+}
+
+- (void)windowDidMove:(NSNotification*)notification {
+  if (WindowRecord* record = [self record]) _backend->geometry_changed(*record);
+}
+
+- (void)windowDidChangeBackingProperties:(NSNotification*)notification {
+  if (WindowRecord* record = [self record]) _backend->geometry_changed(*record);
+}
+
+- (void)windowDidBecomeKey:(NSNotification*)notification {
+  if (WindowRecord* record = [self record]) _backend->emit_window_event(*record, "kestrel://focus", nullptr);
+}
+
+- (void)windowDidResignKey:(NSNotification*)notification {
+  if (WindowRecord* record = [self record]) _backend->emit_window_event(*record, "kestrel://blur", nullptr);
+}
+@end
+
+@implementation PNScriptMessageTrampoline {
+  MacosBackend* _backend;
+  std::string _label;
+}
+
+- (instancetype)initWithBackend:(MacosBackend*)backend label:(const std::string&)label {
+  if ((self = [super init])) {
+    _backend = backend;
+    _label = label;
+  }
+  return self;
+}
+
+// The fallback path. The caller's origin is the engine's report of the posting frame, never the
+// page's own claim.
+- (void)userContentController:(WKUserContentController*)controller didReceiveScriptMessage:(WKScriptMessage*)message {
+  WindowRecord* record = _backend->find(_label);
+  host::HostState* state = _backend->host();
+  if (record == nullptr || state == nullptr || state->calls() == nullptr) return;
+  if (![message.body isKindOfClass:[NSString class]]) return;
+  WKFrameInfo* frame = message.frameInfo;
+  WKSecurityOrigin* origin = frame.securityOrigin;
+  const playnook::access::FrameReport report =
+      host::frame_report(playnook::host::macos::to_std(origin.protocol), playnook::host::macos::to_std(origin.host),
+                         static_cast<int>(origin.port), frame.isMainFrame);
+  state->calls()->on_script_message(playnook::host::macos::to_std((NSString*)message.body), record->label,
+                                    record->committed_uri, report);
+}
+@end
+
+namespace playnook::host::macos {
+
+void add_top_frame_scripts(WKUserContentController* controller, const std::vector<std::string>& scripts) {
+  for (const std::string& source : scripts) {
+    WKUserScript* script = [[WKUserScript alloc] initWithSource:to_ns(source)
+                                                  injectionTime:WKUserScriptInjectionTimeAtDocumentStart
+                                               forMainFrameOnly:YES];
+    [controller addUserScript:script];
+  }
+}
+
+}  // namespace playnook::host::macos

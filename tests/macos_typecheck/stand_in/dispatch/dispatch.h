@@ -1,0 +1,16 @@
+// Stand-in for the Linux type check only (see ../README.md): the libdispatch calls the backend uses.
+#pragma once
+
+#import <Foundation/Foundation.h>
+
+typedef struct dispatch_queue_s* dispatch_queue_t;
+typedef void (^dispatch_block_t)(void);
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+dispatch_queue_t dispatch_get_main_queue(void);
+void dispatch_async(dispatch_queue_t queue, dispatch_block_t block);
+#ifdef __cplusplus
+}
+#endif
