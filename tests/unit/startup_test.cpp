@@ -39,7 +39,7 @@ TEST(ProcessSetup, NamesTheThreadMainForFatalMessagesOnly) {
     prepare_process();
     EXPECT_EQ(host::current_thread_name(), "main");
     EXPECT_EQ(system_thread_name(), before) << "the system name (the process's, on the main thread) is kept";
-    const std::string line = host::fatal_line("boom", "cause", std::source_location::current());
+    const std::string line = host::fatal_line("boom", "cause", host::SourcePlace::current());
     EXPECT_EQ(line.rfind("thread 'main' failed at ", 0), 0U) << line;
   }).join();
 }
