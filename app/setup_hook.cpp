@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "runtime/fatal.h"
+#include "runtime/recovery/page_recovery.h"
+#include "app/notice_pages.h"
 #include "app/reveal.h"
 #include "runtime/url/url.h"
 #include "app/window_settings.h"
@@ -18,10 +20,11 @@ Status run_setup_hook(const host::AppHandle& app) {
   if (!site) host::fatal("valid SITE_URL", site.error().message);
 
   auto flag = std::make_shared<std::atomic<bool>>(false);
-  if (Status built = app.create_window(
-          main_window_settings(kSiteUrl, embedded::bridge_js, make_page_load_handler(app, flag)));
-      !built)
-    return built;
+  host::WindowSettings main = main_window_settings(kSiteUrl, embedded::bridge_js, make_page_load_handler(app, flag));
+  // A site that cannot be reached is retried behind a notice page; the notice's own loads are
+  // not the page's, so they never touch the reveal.
+  main.on_trouble = host::PageRecovery::create(app, main.label, kSiteUrl, notice_page);
+  if (Status built = app.create_window(main); !built) return built;
 
   if (Status started = start_reveal_fallback(app, flag); !started)
     host::fatal("failed to spawn thread", started.error().message);
