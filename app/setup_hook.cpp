@@ -20,11 +20,12 @@ Status run_setup_hook(const host::AppHandle& app) {
   if (!site) host::fatal("valid SITE_URL", site.error().message);
 
   auto flag = std::make_shared<std::atomic<bool>>(false);
-  host::WindowSettings main = main_window_settings(kSiteUrl, embedded::bridge_js, make_page_load_handler(app, flag));
+  host::WindowSettings main_settings =
+      main_window_settings(kSiteUrl, embedded::bridge_js, make_page_load_handler(app, flag));
   // A site that cannot be reached is retried behind a notice page; the notice's own loads are
   // not the page's, so they never touch the reveal.
-  main.on_trouble = host::PageRecovery::create(app, main.label, kSiteUrl, notice_page);
-  if (Status built = app.create_window(main); !built) return built;
+  main_settings.on_trouble = host::PageRecovery::create(app, main_settings.label, kSiteUrl, notice_page);
+  if (Status built = app.create_window(main_settings); !built) return built;
 
   if (Status started = start_reveal_fallback(app, flag); !started)
     host::fatal("failed to spawn thread", started.error().message);

@@ -87,14 +87,26 @@ RecoveryStep feed(RecoveryPolicy& policy, const Event& event, unsigned last_tick
   return {};
 }
 
-RecoveryStep notice(Notice n) { return {.show_notice = n}; }
+RecoveryStep notice(Notice n) {
+  RecoveryStep step;
+  step.show_notice = n;
+  return step;
+}
 RecoveryStep retry(std::chrono::milliseconds in, std::optional<Notice> n = std::nullopt) {
-  return {.show_notice = n, .retry_in = in};
+  RecoveryStep step;
+  step.show_notice = n;
+  step.retry_in = in;
+  return step;
+}
+RecoveryStep with(bool RecoveryStep::*flag) {
+  RecoveryStep step;
+  step.*flag = true;
+  return step;
 }
 const RecoveryStep kNothing{};
-const RecoveryStep kLoadHome{.load_home = true};
-const RecoveryStep kReload{.reload = true};
-const RecoveryStep kHide{.hide_notice = true};
+const RecoveryStep kLoadHome = with(&RecoveryStep::load_home);
+const RecoveryStep kReload = with(&RecoveryStep::reload);
+const RecoveryStep kHide = with(&RecoveryStep::hide_notice);
 
 TEST(RecoveryPolicy, StepsForEachStory) {
   using E = Event;
