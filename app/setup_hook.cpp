@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "runtime/fatal.h"
+#include "runtime/recovery/page_recovery.h"
+#include "app/notice_pages.h"
 #include "app/reveal.h"
 #include "runtime/url/url.h"
 #include "app/client_windows.h"
@@ -25,10 +27,13 @@ Status run_setup_hook(const host::AppHandle& app) {
   if (!site) host::fatal("valid SITE_URL", site.error().message);
 
   auto flag = std::make_shared<std::atomic<bool>>(false);
-  if (Status built = app.create_window(
-          main_window_settings(std::move(site.value()), embedded::bridge_js, make_page_load_handler(app, flag)));
-      !built)
-    return built;
+  const std::string address = std::move(site.value());
+  host::WindowSettings main_settings =
+      main_window_settings(address, embedded::bridge_js, make_page_load_handler(app, flag));
+  // A site that cannot be reached is retried behind a notice page; the notice's own loads are
+  // not the page's, so they never touch the reveal.
+  main_settings.on_trouble = host::PageRecovery::create(app, main_settings.label, address, notice_page);
+  if (Status built = app.create_window(main_settings); !built) return built;
 
   if (Status started = start_reveal_fallback(app, flag); !started)
     host::fatal("failed to spawn thread", started.error().message);

@@ -35,7 +35,8 @@ const std::map<std::string, Served>& decoded_assets() {
     std::map<std::string, Served> out;
     for (const auto& [key, type] : {std::pair<std::string, std::string_view>{"/splash.html", "text/html"},
                                     {"/index.html", "text/html"},
-                                    {"/logo.png", "image/png"}}) {
+                                    {"/logo.png", "image/png"},
+                                    {"/notice.html", "text/html"}}) {
       auto bytes = store().get(key);
       FUZZ_CHECK(bytes.has_value() && !bytes->empty());
       out.emplace(key, Served{std::move(*bytes), type});
@@ -50,6 +51,7 @@ bool may_serve(std::string_view key, const std::string& name) {
   const std::string bare = name.starts_with('/') ? name.substr(1) : name;
   if (key == "/index.html") return true;
   if (key == "/logo.png") return bare == "logo.png";
+  if (key == "/notice.html") return bare == "notice.html" || bare == "notice";
   return bare == "splash.html" || bare == "splash";  // "/splash.html"
 }
 

@@ -2,6 +2,8 @@
 // Windows are found only by label; operations are carried out on the main thread in the order issued.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,6 +62,11 @@ class WindowHandle {
   Status show() const;
   Status set_focus() const;
   Status close() const;
+  // Page recovery (Backend::load_url and what follows it).
+  Status load_url(std::string url) const;
+  Status reload() const;
+  Status show_notice(std::string app_page) const;
+  Status hide_notice() const;
 
  private:
   std::shared_ptr<HostState> state_;
@@ -74,6 +81,10 @@ class AppHandle {
   Status create_window(const WindowSettings& settings) const;
   // Any thread: ends the run with status 0.
   void exit() const;
+  // Main thread only: `task` runs on the main thread after `delay`.
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task) const;
+  // Main thread only: `on_available` runs on the main thread whenever the network is reported there.
+  void watch_network(std::function<void()> on_available) const;
 
  private:
   std::shared_ptr<HostState> state_;

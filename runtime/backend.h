@@ -2,6 +2,7 @@
 // Every member is called on the main thread unless its comment says otherwise.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,6 +71,21 @@ class Backend {
   // Runs a script in the main frame's main world of the window's web view; the result is ignored.
   virtual Status evaluate_script(std::string_view label, const std::string& script) = 0;
   virtual std::optional<WindowState> window_state(std::string_view label) = 0;
+
+  // Page recovery. The defaults serve a backend without it: nothing is shown, loaded or retried.
+  virtual Status load_url(std::string_view label, const std::string& url);
+  virtual Status reload(std::string_view label);
+  // Shows the application page `app_page` (e.g. "notice.html?why=x") in front of the window's
+  // page, in a view of its own that gets no host scripts and no host calls; the window's page
+  // goes on loading behind it. Its navigations are stopped and reported to the window's
+  // PageTroubleListener::notice_request.
+  virtual Status show_notice(std::string_view label, const std::string& app_page);
+  // Takes the notice away and shows the window's page again.
+  virtual Status hide_notice(std::string_view label);
+  // Calls `task` on the main thread once `delay` has passed (a timer of the event loop).
+  virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task);
+  // Calls `on_available` on the main thread whenever the system reports that the network is there.
+  virtual void watch_network(std::function<void()> on_available);
   virtual std::vector<MonitorInfo> monitors() = 0;
   virtual std::optional<PhysicalPosition> cursor_position() = 0;
 };

@@ -3,10 +3,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <string_view>
 #include <vector>
+
+#include "runtime/recovery/load_failure.h"
 
 namespace playnook::host {
 
@@ -38,6 +42,20 @@ class WindowHandle;
 // anything was committed reports neither.
 using PageLoadHandler = std::function<void(const WindowHandle& window, const std::string& url, PageLoadEvent)>;
 
+// Told, on the main thread, what goes wrong with a window's page so that it can recover.
+class PageTroubleListener {
+ public:
+  virtual ~PageTroubleListener() = default;
+  // A new top-level document was committed.
+  virtual void committed() = 0;
+  // A top-level load failed before any document of it was committed.
+  virtual void load_failed(LoadFailure failure) = 0;
+  // The page's process crashed or was killed.
+  virtual void page_process_ended() = 0;
+  // The notice page (see Backend::show_notice) asked to go to `address`; it does not go there.
+  virtual void notice_request(std::string_view address) = 0;
+};
+
 struct WindowSettings {
   std::string label;
   WindowContent content;
@@ -58,6 +76,8 @@ struct WindowSettings {
   // Scripts run at document start in the top-level frame only, after the host's own scripts.
   std::vector<std::string> top_frame_scripts;
   PageLoadHandler on_page_load;
+  // Without one, a page whose process ends is simply loaded again, every time.
+  std::shared_ptr<PageTroubleListener> on_trouble;
 };
 
 }  // namespace playnook::host

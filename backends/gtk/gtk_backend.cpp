@@ -40,6 +40,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
       record->committed = true;
       const gchar* uri = webkit_web_view_get_uri(record->view);
       record->committed_uri = uri ? uri : "";
+      if (record->on_trouble) record->on_trouble->committed();
       record->backend->page_load(*record, PageLoadEvent::Started);
       break;
     }
@@ -50,15 +51,6 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     case WEBKIT_LOAD_REDIRECTED:
       break;
   }
-}
-
-// Handled, so the engine shows no error page of its own: the view keeps its background colour.
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) { return TRUE; }
-
-// A crashed or killed page process would leave the window blank: load the page again instead.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  webkit_web_view_reload(view);
 }
 
 // No page ever gets a new window: window.open returns null.
@@ -319,6 +311,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   record->backend = this;
   record->label = settings.label;
   record->on_page_load = settings.on_page_load;
+  record->on_trouble = settings.on_trouble;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   record->window = GTK_WINDOW(window);
@@ -393,9 +386,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   connect_window_events(*raw);
   connect_file_drops(*raw);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
-  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
+  connect_page_trouble(*raw);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
                      rec->backend->window_destroyed(rec);

@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "runtime/backend.h"
 #include "runtime/backend_config.h"
+#include "runtime/recovery/crash_guard.h"
 #include "backends/gtk/gobject_ptr.h"
 #include "backends/gtk/menu_bar.h"
 
@@ -27,6 +29,11 @@ struct WindowRecord {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   PageLoadHandler on_page_load;
+  std::shared_ptr<PageTroubleListener> on_trouble;
+  // The application's notice page, shown in place of the web view while there is one.
+  WebKitWebView* notice_view = nullptr;
+  std::string notice_uri;
+  CrashGuard notice_crashes;
   // Set once the current load has committed a document; a load that fails before that reports nothing.
   bool committed = false;
   // The address of the document now shown, as of its commit (the engine's current address moves
@@ -40,6 +47,16 @@ struct WindowRecord {
   bool drag_entered = false;
   bool drag_dropping = false;
   guint drag_leave_source = 0;
+};
+
+// Runs `on_available` on the system network monitor's "network-changed" with the network there.
+struct NetworkWatcher {
+  std::function<void()> on_available;
+  gulong handler = 0;
+  NetworkWatcher() = default;
+  NetworkWatcher(const NetworkWatcher&) = delete;
+  NetworkWatcher& operator=(const NetworkWatcher&) = delete;
+  ~NetworkWatcher();
 };
 
 class GtkBackend final : public Backend {
@@ -61,6 +78,13 @@ class GtkBackend final : public Backend {
   Status toggle_maximize(std::string_view label) override;
   Status evaluate_script(std::string_view label, const std::string& script) override;
   std::optional<WindowState> window_state(std::string_view label) override;
+  // page_trouble.cpp
+  Status load_url(std::string_view label, const std::string& url) override;
+  Status reload(std::string_view label) override;
+  Status show_notice(std::string_view label, const std::string& app_page) override;
+  Status hide_notice(std::string_view label) override;
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void watch_network(std::function<void()> on_available) override;
   std::vector<MonitorInfo> monitors() override;
   std::optional<PhysicalPosition> cursor_position() override;
 
@@ -74,6 +98,7 @@ class GtkBackend final : public Backend {
 
   const BackendConfig& config() const { return config_; }
   WebKitWebContext* web_context() const { return web_context_.get(); }
+  WebKitSettings* web_settings() const { return settings_.get(); }
 
  private:
   MenuActions make_menu_actions();
@@ -89,6 +114,7 @@ class GtkBackend final : public Backend {
   std::function<void()> on_ready_;
   bool running_ = false;
   bool quit_requested_ = false;
+  std::vector<std::unique_ptr<NetworkWatcher>> network_watchers_;
 };
 
 // ipc_transport.cpp: the `ipc` scheme (primary path) and the "ipc" script message handler (fallback).
@@ -98,5 +124,8 @@ void connect_script_messages(GtkBackend& backend, WindowRecord& record, WebKitUs
 // window_events.cpp: window-system signals as host events, and file drags claimed by the host.
 void connect_window_events(WindowRecord& record);
 void connect_file_drops(WindowRecord& record);
+
+// page_trouble.cpp: failed loads, ended page processes and the notice page.
+void connect_page_trouble(WindowRecord& record);
 
 }  // namespace playnook::host::gtk

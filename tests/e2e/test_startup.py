@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Start-up, reveal and end of a run: the hidden main window shown once its page has
-loaded (or by the 12-second fallback when the site does not answer), the window's size
+loaded (or by the 12-second fallback, with the notice page, when the site does not answer), the window's size
 and limits, how the run ends, and a process started with odd standard streams or
 arguments."""
 
@@ -16,6 +16,7 @@ from typing import Iterator
 
 from harness import (BACKGROUND, MAIN_TITLE, SPLASH_TITLE, Client, E2ETestCase, Home, Image, Window,
                      client_binary, site_port_from_env, timeout_scale)
+from test_offline import notice_drawn
 
 WEB_VIEW = (1280, 800)
 MIN_WEB_VIEW = (360, 600)
@@ -214,7 +215,7 @@ def refused_port(port: int) -> Iterator[None]:
 class UnreachableSiteTest(E2ETestCase):
     SITE = False
 
-    def test_fallback_reveals_the_empty_window_after_twelve_seconds(self) -> None:
+    def test_fallback_reveals_the_notice_page_after_twelve_seconds(self) -> None:
         with refused_port(site_port_from_env()):
             client = self.launch_client()
             self.x.wait_window(SPLASH_TITLE, viewable=True, timeout=15, client=client)
@@ -227,13 +228,10 @@ class UnreachableSiteTest(E2ETestCase):
             self.assertGreaterEqual(elapsed, FALLBACK_DELAY - 0.5)
             self.assertLess(elapsed, FALLBACK_DELAY + 4 * timeout_scale(), "the fallback fires on time")
             self.x.wait_no_window(SPLASH_TITLE, timeout=5)
-            # Give an engine error page (if one were loaded) the time to paint.
-            time.sleep(1.0)
-            shot = web_view_shot(main)
-            shot.save_png(self.artifacts / "unreachable.png")
-            self.assertEqual(shot.dominant(), BACKGROUND, "the empty web view shows the background colour")
-            self.assertGreater(shot.fraction_near(BACKGROUND, 2), 0.99, "no error page drawn")
-            self.assertEqual(shot.white_pixels(), 0)
+            # The client's own notice page, not an engine error page and not an empty view.
+            main.wait_image(lambda image: notice_drawn(web_view_shot(main)), timeout=10,
+                            message="the notice page")
+            web_view_shot(main).save_png(self.artifacts / "unreachable.png")
             client.check_running()
 
 

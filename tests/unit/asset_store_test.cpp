@@ -30,10 +30,10 @@ std::vector<std::uint8_t> stored(std::string_view text) {
   return out;
 }
 
-TEST(AssetStoreTest, HoldsTheThreeFrontEndFilesInOrderAndDecodesEachExactly) {
+TEST(AssetStoreTest, HoldsTheFrontEndFilesInOrderAndDecodesEachExactly) {
   const AssetStore store = playnook::compiled_asset_store();
   const std::vector<std::string_view> keys(store.keys().begin(), store.keys().end());
-  EXPECT_EQ(keys, (std::vector<std::string_view>{"/splash.html", "/index.html", "/logo.png"}));
+  EXPECT_EQ(keys, (std::vector<std::string_view>{"/splash.html", "/index.html", "/logo.png", "/notice.html"}));
   for (const std::string_view key : keys) {
     SCOPED_TRACE(key);
     const auto decoded = store.get(key);

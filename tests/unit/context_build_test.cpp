@@ -36,7 +36,7 @@ TEST(ContextBuildTest, CarriesPackageInfoSettingsAssetsAndIcon) {
   EXPECT_FALSE(ctx.runtime.security.asset_protocol_enabled);
   EXPECT_TRUE(ctx.runtime.plugins.is_object() && ctx.runtime.plugins.empty());
 
-  EXPECT_EQ(ctx.assets.keys().size(), 3U);
+  EXPECT_EQ(ctx.assets.keys().size(), 4U);
   EXPECT_EQ(ctx.default_icon.rgba.data(), playnook::default_window_icon().rgba.data());  // not a copy
 
   // A copy of the context shares the compiled-in data and still serves it.

@@ -1,6 +1,7 @@
 // A backend without a window system: records window operations in the order they are carried out.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -67,10 +68,27 @@ class FakeBackend : public host::Backend {
     return state;
   }
   std::vector<host::MonitorInfo> monitors() override { return {}; }
+  Status load_url(std::string_view label, const std::string& url) override {
+    return record("load_url", std::string(label) + " " + url);
+  }
+  Status reload(std::string_view label) override { return record("reload", label); }
+  Status show_notice(std::string_view label, const std::string& page) override {
+    return record("show_notice", std::string(label) + " " + page);
+  }
+  Status hide_notice(std::string_view label) override { return record("hide_notice", label); }
+  // Kept for the test to fire.
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    timers.emplace_back(delay, std::move(task));
+  }
+  void watch_network(std::function<void()> on_available) override {
+    network_watchers.push_back(std::move(on_available));
+  }
   std::optional<host::PhysicalPosition> cursor_position() override { return std::nullopt; }
 
   std::vector<std::string> log;
   std::vector<std::pair<std::string, std::string>> scripts;
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+  std::vector<std::function<void()>> network_watchers;
 
  private:
   Status record(std::string_view op, std::string_view label) {

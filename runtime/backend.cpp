@@ -1,0 +1,16 @@
+#include "runtime/backend.h"
+
+namespace playnook::host {
+
+namespace {
+Error unsupported() { return Error{"page recovery is not supported by this backend"}; }
+}  // namespace
+
+Status Backend::load_url(std::string_view, const std::string&) { return unsupported(); }
+Status Backend::reload(std::string_view) { return unsupported(); }
+Status Backend::show_notice(std::string_view, const std::string&) { return unsupported(); }
+Status Backend::hide_notice(std::string_view) { return unsupported(); }
+void Backend::run_after(std::chrono::milliseconds, std::function<void()>) {}
+void Backend::watch_network(std::function<void()>) {}
+
+}  // namespace playnook::host

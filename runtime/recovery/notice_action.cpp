@@ -1,0 +1,11 @@
+#include "runtime/recovery/notice_action.h"
+
+namespace playnook::host {
+
+std::optional<NoticeAction> notice_action_for(std::string_view address) {
+  if (address == kTryAgainAddress) return NoticeAction::TryAgain;
+  if (address == kReloadAddress) return NoticeAction::Reload;
+  return std::nullopt;
+}
+
+}  // namespace playnook::host

@@ -1,0 +1,49 @@
+// Carries out the recovery policy for one window: listens to its page's trouble, and loads,
+// reloads, shows and hides the notice page, sets retry timers and follows the network.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/app_handle.h"
+#include "runtime/recovery/recovery_policy.h"
+#include "runtime/window_settings.h"
+
+namespace playnook::host {
+
+class PageRecovery final : public PageTroubleListener, public std::enable_shared_from_this<PageRecovery> {
+ public:
+  // The application page that tells the user about a notice, e.g. "notice.html?why=no-network".
+  using NoticePage = std::function<std::string(Notice)>;
+
+  // Main thread. For the window `label` (not yet built) whose own address is `home`; the result
+  // goes into the window's settings as its trouble listener.
+  static std::shared_ptr<PageRecovery> create(const AppHandle& app, std::string label, std::string home,
+                                              NoticePage notice_page);
+
+  struct Key {  // only create() builds one
+   private:
+    friend class PageRecovery;
+    Key() = default;
+  };
+  PageRecovery(Key, AppHandle app, std::string label, std::string home, NoticePage notice_page)
+      : app_(std::move(app)), label_(std::move(label)), home_(std::move(home)), notice_page_(std::move(notice_page)) {}
+
+  void committed() override;
+  void load_failed(LoadFailure failure) override;
+  void page_process_ended() override;
+  void notice_request(std::string_view address) override;
+
+ private:
+  void apply(const RecoveryStep& step);
+
+  AppHandle app_;
+  std::string label_;
+  std::string home_;
+  NoticePage notice_page_;
+  RecoveryPolicy policy_;
+};
+
+}  // namespace playnook::host

@@ -1,0 +1,14 @@
+// How long to wait before loading a page that failed again: short at first, so that a site that
+// comes back within seconds is met before the window is even shown, then longer, up to a cap.
+#pragma once
+
+#include <chrono>
+
+namespace playnook::host {
+
+inline constexpr std::chrono::milliseconds kRetryDelayCap{30'000};
+
+// The wait after the `failures`-th failed load in a row (counted from 1).
+std::chrono::milliseconds retry_delay(unsigned failures);
+
+}  // namespace playnook::host
