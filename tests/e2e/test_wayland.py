@@ -78,7 +78,6 @@ class WaylandSessionTest(E2ETestCase):
         self.addCleanup(weston.stop)
         bus = SessionBus().start()
         self.addCleanup(bus.stop)
-        protocol_log = self.artifacts / "wayland-protocol.log"
         client = self.launch_client(home=home, env={
             **bus.env(), "GDK_BACKEND": "wayland", "WAYLAND_DISPLAY": weston.socket, "DISPLAY": None,
         })
@@ -97,7 +96,6 @@ class WaylandSessionTest(E2ETestCase):
         # run as the menu's Quit does.
         bus.activate_action(APPLICATION_ID, "quit")
         self.assertEqual(client.wait(20), 0, client.stderr())
-        del protocol_log
 
 
 if __name__ == "__main__":
