@@ -31,7 +31,8 @@ namespace {
 BackendConfig backend_config(const std::shared_ptr<const context::Context>& ctx, std::string invoke_key,
                              std::vector<std::string_view> plugin_scripts) {
   BackendConfig config;
-  config.data_directory_name = std::string(ctx->manifest.identity.identifier);
+  config.application_id = std::string(ctx->manifest.identity.identifier);
+  config.data_directory_name = config.application_id;
   config.default_icon = RgbaIcon{ctx->default_icon.rgba, static_cast<int>(ctx->default_icon.width),
                                  static_cast<int>(ctx->default_icon.height)};
   config.answer_asset = [ctx](std::string_view uri, std::string_view origin) {

@@ -15,6 +15,8 @@ packages=(
   libgnustep-gui-dev libblocksruntime-dev
   # tests: display server, window tools, the stand-in site, page-script tests
   xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib
+  # tests: a private session bus (single instance) and a headless Wayland compositor
+  dbus libglib2.0-bin weston
   # packaging: Debian package dependencies, desktop entry and AppStream checks
   dpkg-dev file desktop-file-utils appstream
   # fonts, so pages render text

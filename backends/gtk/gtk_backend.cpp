@@ -8,9 +8,11 @@
 #include <string>
 
 #include "runtime/app_handle.h"
+#include "backends/gtk/app_identity.h"
 #include "backends/gtk/asset_scheme.h"
 #include "backends/gtk/gobject_ptr.h"
 #include "backends/gtk/gtk_backend_impl.h"
+#include "backends/gtk/launch_feedback.h"
 #include "backends/gtk/menu_bar.h"
 #include "backends/gtk/rendering_mode.h"
 #include "runtime/placement.h"
@@ -136,7 +138,16 @@ bool has_state(GtkWindow* window, GdkWindowState flag) {
 
 }  // namespace
 
-GtkBackend::GtkBackend(BackendConfig config) : config_(std::move(config)) {
+GtkBackend::GtkBackend(BackendConfig config, LaunchToken launch) : config_(std::move(config)) {
+  // GTK is initialised by make_gtk_backend, which checks for a display first.
+  instance_ = SingleInstance::claim(config_.application_id, launch,
+                                    {[this](const LaunchToken& later) { bring_forward(later); }, [this] { quit(); }});
+  if (instance_.handed_over()) return;  // the running client answers this launch: no windows
+  adopt_application_id(config_.application_id);
+  // The launch feedback ends when the window it is for comes forward (the first focus request),
+  // not when the first window maps.
+  gtk_window_set_auto_startup_notification(FALSE);
+  if (!launch.empty()) launch_ = std::move(launch);
   set_default_icon();
   create_web_context();
   menu_actions_ = make_menu_actions();
@@ -145,6 +156,7 @@ GtkBackend::GtkBackend(BackendConfig config) : config_(std::move(config)) {
 GtkBackend::~GtkBackend() = default;
 
 int GtkBackend::run(std::function<void()> on_ready) {
+  if (instance_.handed_over()) return 0;
   on_ready_ = std::move(on_ready);
   g_idle_add_full(
       G_PRIORITY_HIGH,
@@ -158,6 +170,12 @@ int GtkBackend::run(std::function<void()> on_ready) {
   running_ = true;
   if (!quit_requested_) gtk_main();
   running_ = false;
+  // Ended before any window came forward (quit during the splash): the launch feedback stops too.
+  if (launch_) {
+    end_launch_feedback(*launch_);
+    gdk_display_flush(gdk_display_get_default());
+  }
+  instance_.flush();
   return 0;
 }
 
@@ -198,7 +216,13 @@ Status GtkBackend::show_window(std::string_view label) {
 Status GtkBackend::focus_window(std::string_view label) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
-  gtk_window_present(record->window);
+  if (launch_) {
+    const LaunchToken launch = std::move(*launch_);
+    launch_.reset();
+    present_for_launch(record->window, launch, false);
+  } else {
+    gtk_window_present(record->window);
+  }
   return success();
 }
 
@@ -312,6 +336,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   record->label = settings.label;
   record->on_page_load = settings.on_page_load;
   record->on_trouble = settings.on_trouble;
+  record->creation = windows_created_++;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   record->window = GTK_WINDOW(window);
@@ -463,8 +488,10 @@ MenuActions GtkBackend::make_menu_actions() {
 std::shared_ptr<Backend> make_gtk_backend(BackendConfig config) {
   // The checking form: without a display, building the host fails with the start-up's fatal
   // message instead of GTK ending the process on its own terms.
+  // The launch's token is read first: opening the display takes the startup id out of the environment.
+  LaunchToken launch = take_launch_token();
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
-  return std::make_shared<GtkBackend>(std::move(config));
+  return std::make_shared<GtkBackend>(std::move(config), std::move(launch));
 }
 
 }  // namespace playnook::host::gtk

@@ -4,9 +4,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,9 @@
 #include "runtime/backend_config.h"
 #include "runtime/recovery/crash_guard.h"
 #include "backends/gtk/gobject_ptr.h"
+#include "backends/gtk/launch_token.h"
 #include "backends/gtk/menu_bar.h"
+#include "backends/gtk/single_instance.h"
 
 namespace playnook::host::gtk {
 
@@ -34,6 +38,8 @@ struct WindowRecord {
   WebKitWebView* notice_view = nullptr;
   std::string notice_uri;
   CrashGuard notice_crashes;
+  // Order of creation among the backend's windows.
+  std::uint64_t creation = 0;
   // Set once the current load has committed a document; a load that fails before that reports nothing.
   bool committed = false;
   // The address of the document now shown, as of its commit (the engine's current address moves
@@ -61,7 +67,8 @@ struct NetworkWatcher {
 
 class GtkBackend final : public Backend {
  public:
-  explicit GtkBackend(BackendConfig config);
+  // `launch` is this launch's token, read before GTK opened the display.
+  GtkBackend(BackendConfig config, LaunchToken launch);
   ~GtkBackend() override;
 
   void attach(HostState& state) override { host_ = &state; }
@@ -91,6 +98,8 @@ class GtkBackend final : public Backend {
   // Engine and window-system signals, translated into host calls.
   void page_load(WindowRecord& record, PageLoadEvent event);
   void window_destroyed(WindowRecord* record);
+  // later_launch.cpp: another launch of the application was handed over to this one.
+  void bring_forward(const LaunchToken& token);
   void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
   HostState* host() const { return host_; }
   WindowRecord* find(std::string_view label);
@@ -115,6 +124,10 @@ class GtkBackend final : public Backend {
   bool running_ = false;
   bool quit_requested_ = false;
   std::vector<std::unique_ptr<NetworkWatcher>> network_watchers_;
+  std::uint64_t windows_created_ = 0;
+  // This launch's token until the first focus request hands it to a window.
+  std::optional<LaunchToken> launch_;
+  SingleInstance instance_;
 };
 
 // ipc_transport.cpp: the `ipc` scheme (primary path) and the "ipc" script message handler (fallback).

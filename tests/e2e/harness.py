@@ -817,7 +817,7 @@ class Client:
     """
 
     def __init__(self, display: str, artifacts: Path, home: Home | None = None,
-                 binary: Path | None = None, env: dict[str, str] | None = None,
+                 binary: Path | None = None, env: dict[str, str | None] | None = None,
                  close_std: Iterable[int] = (), args: Iterable[str] = (),
                  stderr: str = "file") -> None:
         if stderr not in ("file", "pipe"):
@@ -830,7 +830,7 @@ class Client:
         self.artifacts = artifacts
         self.own_home = home is None
         self.home = home or Home()
-        self.extra_env = env or {}
+        self.extra_env: dict[str, str | None] = env or {}
         self.close_std = tuple(sorted(set(close_std)))
         self.proc: subprocess.Popen[bytes] | None = None
         self.stdout_path = artifacts / "client.stdout"
@@ -845,7 +845,8 @@ class Client:
         env.update({"DISPLAY": self.display, "NO_AT_BRIDGE": "1", "GDK_BACKEND": "x11",
                     "PLAYNOOK_OPENER_LOG": str(self.opener_log)})
         env.update(self.extra_env)
-        return env
+        # A value of None in `env` removes the variable (a session without an X server).
+        return {key: value for key, value in env.items() if value is not None}
 
     def start(self) -> "Client":
         self.artifacts.mkdir(parents=True, exist_ok=True)
@@ -1054,7 +1055,7 @@ class E2ETestCase(unittest.TestCase):
         if self.SITE:
             self.site.reset()
 
-    def launch_client(self, home: Home | None = None, env: dict[str, str] | None = None,
+    def launch_client(self, home: Home | None = None, env: dict[str, str | None] | None = None,
                       close_std: Iterable[int] = (), name: str = "client",
                       args: Iterable[str] = (), stderr: str = "file") -> Client:
         """Starts the client; it is stopped (with its helpers) when the test ends."""

@@ -1,0 +1,29 @@
+// A later launch of the application, handed over by the session bus: the running client brings
+// its window forward for it.
+#include <algorithm>
+#include <vector>
+
+#include "runtime/bring_forward.h"
+#include "backends/gtk/gtk_backend_impl.h"
+#include "backends/gtk/launch_feedback.h"
+
+namespace playnook::host::gtk {
+
+void GtkBackend::bring_forward(const LaunchToken& token) {
+  std::vector<const WindowRecord*> records;
+  for (const auto& [label, record] : windows_) records.push_back(record.get());
+  std::sort(records.begin(), records.end(),
+            [](const WindowRecord* a, const WindowRecord* b) { return a->creation < b->creation; });
+  std::vector<WindowPresence> presence;
+  for (const WindowRecord* record : records)
+    presence.push_back({record->label, gtk_widget_get_visible(GTK_WIDGET(record->window)) != FALSE});
+  const auto label = window_to_bring_forward(presence);
+  WindowRecord* record = label ? find(*label) : nullptr;
+  if (record == nullptr) {
+    end_launch_feedback(token);
+    return;
+  }
+  present_for_launch(record->window, token, true);
+}
+
+}  // namespace playnook::host::gtk
