@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
-#include <variant>
 #include <string_view>
+#include <variant>
 
 #include "app/shell/app_table.h"
 #include "runtime/transport/dispatch_args.h"
