@@ -26,8 +26,8 @@ host::Plugin make_shell_plugin() {
     // Asynchronous: decoding and launching run on the worker pool, never on the window thread.
     registry.add(
         "shell", "open",
-        [command](const access::CommandContext&, const access::Payload& payload) -> Expected<access::Reply> {
-          auto result = (*command)->run(payload);
+        [command](const access::CommandContext& context, const access::Payload& payload) -> Expected<access::Reply> {
+          auto result = (*command)->run(payload, context.origin);
           if (!result) return result.error();
           return access::Reply::json(std::move(result.value()));
         },

@@ -34,10 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Origin origin = classify_origin(text);
   const auto read = parse_url_origin(text);
+  const auto document = document_origin(text);
   const bool local = std::holds_alternative<LocalOrigin>(origin);
-  FUZZ_CHECK(local == (read && read->scheme == "kestrel" && read->host == "localhost"));
+  FUZZ_CHECK(local == (document && document->scheme == "kestrel" && document->host == "localhost"));
+  // A document's origin is the address's own, or that of the address one "blob:" wraps.
+  const bool blob = ascii_lower(text.substr(0, 5)) == "blob:";
+  FUZZ_CHECK(document == (blob ? parse_url_origin(text.substr(5)) : read));
+  if (blob) FUZZ_CHECK(!read);
   if (local) {
-    FUZZ_CHECK(ascii_lower(text.substr(0, 10)) == "kestrel://");
+    FUZZ_CHECK(ascii_lower(text.substr(blob ? 5 : 0, 10)) == "kestrel://");
   } else {
     FUZZ_CHECK(std::get<RemoteOrigin>(origin).url == text);
   }

@@ -1,5 +1,6 @@
 #include "runtime/host_calls.h"
 
+#include <thread>
 #include <variant>
 
 #include "runtime/app_handle.h"
@@ -26,7 +27,7 @@ HostCalls::HostCalls(std::string invoke_key, const access::AccessTable& table, a
     : state_(std::move(state)), dispatcher_(std::move(invoke_key), table, std::move(registry), pool_) {}
 
 void HostCalls::on_ipc_request(const IpcSchemeRequest& request, std::function<void(SchemeReply)> finish) {
-  access::IpcRequest parsed = access::parse_ipc_request(request.method, request.uri, request.headers, request.body);
+  access::IpcRequest parsed = access::parse_ipc_head(request.method, request.uri, request.headers);
   if (const auto* preflight = std::get_if<access::Preflight>(&parsed)) {
     finish(to_scheme_reply(access::http_response(*preflight)));
     return;
@@ -37,17 +38,34 @@ void HostCalls::on_ipc_request(const IpcSchemeRequest& request, std::function<vo
     return;
   }
   auto& call = std::get<access::IncomingCall>(parsed);
+  // Nothing of the body is read for a caller without the key: not even its size costs memory.
+  if (!dispatcher_.has_run_key(call.invoke_key)) return;
+  std::optional<std::vector<std::uint8_t>> body =
+      request.read_body ? request.read_body(access::kMaxBodyBytes) : std::vector<std::uint8_t>{};
+  std::optional<access::TransportError> body_error =
+      body ? access::take_ipc_body(call, std::move(*body)) : access::body_too_large(call);
+  if (body_error) {
+    finish(to_scheme_reply(access::http_response(*body_error, call.origin)));
+    return;
+  }
   const access::CallSource source{request.window_label, request.window_label, request.webview_address};
   std::string origin = call.origin;
-  dispatcher_.dispatch(std::move(call), source,
-                       [state = state_, finish = std::move(finish), origin = std::move(origin)](const access::Reply& reply) {
-                         auto host = state.lock();
-                         if (!host) return;
-                         // Asynchronous commands reply from a pool thread; the engine is answered on the main thread.
-                         host->post([finish, response = to_scheme_reply(access::http_response(reply, origin))]() mutable {
-                           finish(std::move(response));
-                         });
-                       });
+  const std::thread::id main_thread = std::this_thread::get_id();
+  dispatcher_.dispatch(
+      std::move(call), source,
+      [state = state_, main_thread, finish = std::move(finish), origin = std::move(origin)](const access::Reply& reply) {
+        SchemeReply response = to_scheme_reply(access::http_response(reply, origin));
+        // A reply given during dispatch (a refusal, a synchronous command) is on the main thread
+        // already: answering at once saves a turn of the event loop on every such call.
+        if (std::this_thread::get_id() == main_thread) {
+          finish(std::move(response));
+          return;
+        }
+        auto host = state.lock();
+        if (!host) return;
+        // Asynchronous commands reply from a pool thread; the engine is answered on the main thread.
+        host->post([finish, response = std::move(response)]() mutable { finish(std::move(response)); });
+      });
 }
 
 void HostCalls::on_script_message(std::string_view text, const std::string& window_label,

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/backend_config.h"
 #include "runtime/access/access_table.h"
@@ -25,7 +26,9 @@ struct IpcSchemeRequest {
   std::string method;
   std::string uri;
   access::Headers headers;
-  std::span<const std::uint8_t> body;
+  // Reads the whole body, or gives nullopt without reading on once it holds more than `limit`
+  // bytes. Called at most once, and only for a call that carries the run's invoke key.
+  std::function<std::optional<std::vector<std::uint8_t>>(std::size_t limit)> read_body;
   std::string window_label;
   std::string webview_address;  // the web view's committed address
 };
@@ -39,7 +42,9 @@ class HostCalls {
             std::weak_ptr<HostState> state);
 
   // Primary path. `finish` answers the request and must be called on the main thread: the
-  // host calls it there, at most once (never for a call with another invoke key).
+  // host calls it there, at most once (never for a call with another invoke key). The head is
+  // read and the key tested before the body is read; a reply that is ready at once (a refusal,
+  // a synchronous command) is given before this returns.
   void on_ipc_request(const IpcSchemeRequest& request, std::function<void(SchemeReply)> finish);
   // Fallback path: a script message from the web view of `window_label`; replies are evaluated
   // in that web view.

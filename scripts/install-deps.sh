@@ -21,6 +21,8 @@ packages=(
   dpkg-dev file desktop-file-utils appstream
   # fonts, so pages render text
   fonts-dejavu-core
+  # running: the default opener (/usr/bin/xdg-open) that hands external links to the desktop
+  xdg-utils
 )
 
 missing=()

@@ -201,9 +201,10 @@ std::optional<std::string> resolve_program(std::string_view program, std::string
   return std::nullopt;
 }
 
-Status launch_detached(std::string_view opener, std::string_view address) {
-  CommandLine command{std::string(opener), {std::string(address)}};
-  auto plan = make_plan(command.program, command);
+namespace {
+
+Status run_detached(std::string path, const CommandLine& command) {
+  auto plan = make_plan(std::move(path), command);
   if (!plan) return plan.error();
   pid_t intermediate = fork_blocked([&plan] {
     pid_t launcher = ::fork();
@@ -216,6 +217,19 @@ Status launch_detached(std::string_view opener, std::string_view address) {
   wait_for(intermediate);
   if (int error = read_report(*plan); error != 0) return Error{os_error(error)};
   return success();
+}
+
+}  // namespace
+
+Status launch_detached(std::string_view opener, std::string_view address) {
+  CommandLine command{std::string(opener), {std::string(address)}};
+  return run_detached(command.program, command);
+}
+
+Status launch_program_detached(const CommandLine& command, std::string_view search_path) {
+  std::optional<std::string> path = resolve_program(command.program, search_path);
+  if (!path) return Error{launcher_failed(command, W_EXITCODE(127, 0))};
+  return run_detached(std::move(*path), command);
 }
 
 Status launch_and_wait(const CommandLine& command, std::string_view search_path) {

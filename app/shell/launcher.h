@@ -22,6 +22,11 @@ struct CommandLine {
 // does afterwards is not seen. Failure to create or execute it gives "<description> (os error N)".
 Status launch_detached(std::string_view opener, std::string_view address);
 
+// Runs `command` detached in the same way, its program looked up on `search_path` first. A
+// program missing from the search path is reported as launch_and_wait reports it; what the
+// program does once it runs (a browser keeps running) is not waited for.
+Status launch_program_detached(const CommandLine& command, std::string_view search_path);
+
 // Runs the command with its standard streams on /dev/null and waits for it. A non-zero wait
 // status gives "Launcher {} failed with ExitStatus(unix_wait_status({}))" naming the command
 // line; a program missing from the search path is reported as such a failure with the exit

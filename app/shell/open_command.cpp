@@ -1,7 +1,10 @@
 #include "app/shell/open_command.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
+#include <variant>
 
 #include "app/shell/app_table.h"
 #include "runtime/transport/dispatch_args.h"
@@ -31,7 +34,21 @@ std::string process_search_path() {
   return path != nullptr ? std::string(path) : std::string(kFallbackSearchPath);
 }
 
+std::string code_point(char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto value = static_cast<unsigned char>(c);
+  return std::string("U+00") + kHex[value >> 4] + kHex[value & 0x0F];
+}
+
 }  // namespace
+
+std::optional<char> control_character(std::string_view path) {
+  auto it = std::find_if(path.begin(), path.end(), [](char c) {
+    const auto value = static_cast<unsigned char>(c);
+    return value < 0x20 || value == 0x7F;
+  });
+  return it == path.end() ? std::nullopt : std::optional<char>(*it);
+}
 
 Expected<OpenArgs> decode_open_args(const Payload& payload) {
   const json* arguments = std::get_if<json>(&payload);
@@ -60,16 +77,35 @@ Expected<OpenCommand> OpenCommand::create(const json* open_setting, LaunchSettin
   return OpenCommand(std::move(*rule), std::move(launch));
 }
 
-Expected<json> OpenCommand::run(const Payload& payload) const {
+Expected<json> OpenCommand::run(const Payload& payload, const Origin& caller) const {
   auto args = decode_open_args(payload);
   if (!args) return args.error();
+  if (args->with != nullptr && !std::holds_alternative<LocalOrigin>(caller)) {
+    return invalid_args("with",
+                        "a page of a remote origin may not choose the program that opens an address; leave `with` "
+                        "out to use the system's default opener");
+  }
+  if (auto control = control_character(args->path)) {
+    return Error{"Scoped command argument at position 0 was refused: it holds the control character " +
+                 code_point(*control)};
+  }
   if (!rule_.admits(args->path)) {
     return Error{"Scoped command argument at position 0 was found, but failed regex validation " + rule_.source()};
   }
-  Status launched = args->with == nullptr
-                        ? launch_detached(launch_.opener, args->path)
-                        : launch_and_wait(application_command(*args->with, launch_.opener, args->path),
-                                          *launch_.search_path);
+  if (args->with == nullptr) {
+    Status launched = launch_detached(launch_.opener, args->path);
+    if (!launched) return launched.error();
+    return json(nullptr);
+  }
+  const CommandLine command = application_command(*args->with, launch_.opener, args->path);
+#ifdef __APPLE__
+  // The system opener hands the address to the application and returns: its status is the answer.
+  Status launched = launch_and_wait(command, *launch_.search_path);
+#else
+  // Here `with` runs the program itself, and a browser keeps running until the user quits it:
+  // waiting for it would hold a worker of the pool for that long.
+  Status launched = launch_program_detached(command, *launch_.search_path);
+#endif
   if (!launched) return launched.error();
   return json(nullptr);
 }

@@ -39,8 +39,10 @@ Expected<OpenRule> OpenRule::compile(std::string source) {
   }
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(as_pcre(source.data()), source.size(), PCRE2_UTF | PCRE2_UCP, &error,
-                                   &offset, context.get());
+  // "$" matches only at the very end: by default it also matches before a final line feed, so
+  // "^S$" would admit S followed by one.
+  pcre2_code* code = pcre2_compile(as_pcre(source.data()), source.size(), PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY,
+                                   &error, &offset, context.get());
   if (code == nullptr) {
     return Error{"invalid regex " + source + ": " + error_text(error) + " at offset " + std::to_string(offset)};
   }

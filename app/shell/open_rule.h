@@ -28,7 +28,8 @@ class OpenRule {
 
   // From the shell plug-in's `open` setting: absent (nullptr), null or true give the built-in
   // rule, false none, a string S the expression "^S$". A string that does not compile, or a
-  // setting of another type, is an error.
+  // setting of another type, is an error. "$" matches only at the end of the address, never
+  // before a final line feed.
   static Expected<OpenRule> from_setting(const nlohmann::json* open_setting);
   static Expected<OpenRule> compile(std::string source);
   static OpenRule none();

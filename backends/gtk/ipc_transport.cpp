@@ -2,6 +2,8 @@
 // and the "ipc" script message handler when that fails. Both hand the call to the portable host.
 #include <libsoup/soup.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "runtime/app_handle.h"
@@ -23,17 +25,22 @@ access::Headers read_headers(SoupMessageHeaders* soup_headers) {
   return headers;
 }
 
-// The engine hands the body as a stream (none for GET or an empty POST); it is in memory already.
-std::vector<std::uint8_t> read_body(GInputStream* stream) {
+// The engine hands the body as a stream (none for GET or an empty POST). Read straight into
+// the vector that becomes the payload; nullopt, with reading stopped, past `limit` bytes.
+std::optional<std::vector<std::uint8_t>> read_body(GInputStream* stream, std::size_t limit) {
   std::vector<std::uint8_t> body;
   if (stream == nullptr) return body;
-  std::uint8_t chunk[65536];
   for (;;) {
-    const gssize read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
-    if (read <= 0) break;
-    body.insert(body.end(), chunk, chunk + read);
+    const std::size_t used = body.size();
+    // Small bodies (most calls) stay small; large ones grow by doubling. One byte past the
+    // limit is enough to know the body is too large.
+    const std::size_t want = std::min({std::max<std::size_t>(used, 4096), std::size_t{1} << 20, limit + 1 - used});
+    body.resize(used + want);
+    const gssize read = g_input_stream_read(stream, body.data() + used, want, nullptr, nullptr);
+    body.resize(used + static_cast<std::size_t>(std::max<gssize>(read, 0)));
+    if (read <= 0) return body;
+    if (body.size() > limit) return std::nullopt;
   }
-  return body;
 }
 }  // namespace
 
@@ -47,16 +54,18 @@ void register_ipc_scheme(GtkBackend& backend, WebKitWebContext* context) {
           finish_scheme_request(request, SchemeReply{404, "text/plain", {}, {}});
           return;
         }
-        // The engine hands over a new reference to the body stream.
-        GObjectPtr<GInputStream> body_stream(webkit_uri_scheme_request_get_http_body(request));
-        const std::vector<std::uint8_t> body = read_body(body_stream.get());
         IpcSchemeRequest call;
         const gchar* method = webkit_uri_scheme_request_get_http_method(request);
         call.method = method ? method : "GET";
         const gchar* uri = webkit_uri_scheme_request_get_uri(request);
         call.uri = uri ? uri : "";
         call.headers = read_headers(webkit_uri_scheme_request_get_http_headers(request));
-        call.body = body;
+        // Read only if the host asks, after the invoke key has been tested.
+        call.read_body = [request](std::size_t limit) {
+          // The engine hands over a new reference to the body stream.
+          GObjectPtr<GInputStream> body_stream(webkit_uri_scheme_request_get_http_body(request));
+          return read_body(body_stream.get(), limit);
+        };
         call.window_label = record->label;
         call.webview_address = record->committed_uri;
         // The request stays alive until it is answered; a call with another key is never answered.

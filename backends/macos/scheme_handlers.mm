@@ -45,21 +45,29 @@ NSHTTPURLResponse* make_response(NSURL* url, const host::SchemeReply& reply) {
 
 // The request's body: in memory when the engine kept it there, else read from its stream (fetch
 // and XHR bodies usually come only as a stream).
-host::BodyRead read_body(NSURLRequest* request) {
+host::BodyRead read_body(NSURLRequest* request, std::size_t limit) {
   NSData* data = request.HTTPBody;
   if (data != nil) {
     const auto* bytes = static_cast<const std::uint8_t*>(data.bytes);
-    return host::task_body(std::span<const std::uint8_t>(bytes, data.length), nullptr);
+    return host::task_body(std::span<const std::uint8_t>(bytes, data.length), nullptr, limit);
   }
   NSInputStream* stream = request.HTTPBodyStream;
-  if (stream == nil) return host::task_body(std::nullopt, nullptr);
+  if (stream == nil) return host::task_body(std::nullopt, nullptr, limit);
   [stream open];
   const host::ChunkReader reader = [stream](std::span<std::uint8_t> buffer) -> std::ptrdiff_t {
     return static_cast<std::ptrdiff_t>([stream read:buffer.data() maxLength:buffer.size()]);
   };
-  host::BodyRead body = host::task_body(std::nullopt, &reader);
+  host::BodyRead body = host::task_body(std::nullopt, &reader, limit);
   [stream close];
   return body;
+}
+
+// The body as the host reads it, only once the call's invoke key passed: nothing past the limit.
+// A stream that failed part way gives what it read, and the payload's parser reports it.
+std::optional<std::vector<std::uint8_t>> body_for_call(NSURLRequest* request, std::size_t limit) {
+  host::BodyRead body = read_body(request, limit);
+  if (body.error && body.error->status == 413) return std::nullopt;
+  return std::move(body.body);
 }
 
 std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* request) {
@@ -116,17 +124,12 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
     return;
   }
   const playnook::access::Headers headers = host::task_headers(header_fields(request));
-  host::BodyRead body = read_body(request);
-  if (body.error) {
-    [self finishTask:task reply:host::body_error_reply(*body.error, headers.get("Origin"))];
-    return;
-  }
   host::IpcSchemeRequest call;
   call.method = host::task_method(request.HTTPMethod != nil ? std::optional<std::string>(to_std(request.HTTPMethod))
                                                             : std::nullopt);
   call.uri = uri;
   call.headers = headers;
-  call.body = body.body;
+  call.read_body = [request](std::size_t limit) { return body_for_call(request, limit); };
   call.window_label = record->label;
   call.webview_address = record->committed_uri;
   // The handler outlives every task (the backend holds it); the task is held by the running set.

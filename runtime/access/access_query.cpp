@@ -23,7 +23,7 @@ bool context_matches(const OriginContext& context, const Origin& origin) {
   if (std::holds_alternative<LocalContext>(context)) return std::holds_alternative<LocalOrigin>(origin);
   const auto* remote = std::get_if<RemoteOrigin>(&origin);
   const auto& pattern = std::get<RemoteContext>(context).origin;
-  return remote != nullptr && pattern && parse_url_origin(remote->url) == pattern;
+  return remote != nullptr && pattern && document_origin(remote->url) == pattern;
 }
 
 std::optional<std::vector<Grant>> query_access(const AccessTableData& table, std::string_view key,

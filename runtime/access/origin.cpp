@@ -85,10 +85,19 @@ std::optional<UrlOrigin> parse_url_origin(std::string_view url) {
   return origin;
 }
 
+std::optional<UrlOrigin> document_origin(std::string_view address) {
+  constexpr std::string_view kBlob = "blob:";
+  if (address.size() >= kBlob.size() && lower(address.substr(0, kBlob.size())) == kBlob) {
+    address.remove_prefix(kBlob.size());
+    // parse_url_origin reads no "blob:" itself, so a nested one stays unreadable.
+  }
+  return parse_url_origin(address);
+}
+
 Origin classify_origin(std::string_view page_address) {
   // No application schemes are registered and the base address is the application address
   // itself, so matching its scheme and host is the whole rule.
-  if (auto origin = parse_url_origin(page_address); origin && origin->scheme == kAppScheme && origin->host == kAppHost) {
+  if (auto origin = document_origin(page_address); origin && origin->scheme == kAppScheme && origin->host == kAppHost) {
     return LocalOrigin{};
   }
   return RemoteOrigin{std::string(page_address)};

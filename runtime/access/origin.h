@@ -22,8 +22,8 @@ struct RemoteOrigin {
 
 using Origin = std::variant<LocalOrigin, RemoteOrigin>;
 
-// Local iff the address's scheme is "kestrel" and its host "localhost" (letter case aside);
-// an address that does not parse is remote.
+// Local iff the address's document origin (below) has the scheme "kestrel" and the host
+// "localhost" (letter case aside); an address that does not parse is remote.
 Origin classify_origin(std::string_view page_address);
 
 // Scheme, host and port of an absolute address, normalised: scheme and host in lower case, and
@@ -38,5 +38,11 @@ struct UrlOrigin {
 // nullopt for anything that is not scheme "://" authority [path...] with a non-empty host.
 // Deliberately strict: whatever it cannot read is never the application or the site.
 std::optional<UrlOrigin> parse_url_origin(std::string_view url);
+
+// The origin of a document at `address`: parse_url_origin, except that a "blob:" address has the
+// origin of the address it wraps (one level: a blob inside a blob, or one made by an opaque
+// document, "blob:null/...", has none). So a blob document is judged by its address on the
+// fallback path exactly as by the Origin header the engine sends for it on the primary path.
+std::optional<UrlOrigin> document_origin(std::string_view address);
 
 }  // namespace playnook::access

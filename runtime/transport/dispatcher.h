@@ -63,6 +63,10 @@ class Dispatcher {
   // thread, so the backend must hand the reply to the web view's thread itself.
   void dispatch(IncomingCall call, const CallSource& source, Respond respond) const;
 
+  // The invoke-key test alone, with the same mismatch line: lets a transport test the key
+  // before it reads the rest of a request.
+  bool has_run_key(std::string_view received) const { return key_check_.check(received); }
+
   const CommandRegistry& registry() const { return registry_; }
 
  private:

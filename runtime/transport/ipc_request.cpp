@@ -152,8 +152,7 @@ std::optional<std::string> command_from_ipc_uri(std::string_view uri) {
   return decoded;
 }
 
-IpcRequest parse_ipc_request(std::string_view method, std::string_view uri, const Headers& headers,
-                             std::span<const std::uint8_t> body) {
+IpcRequest parse_ipc_head(std::string_view method, std::string_view uri, const Headers& headers) {
   if (method == "OPTIONS") {
     Preflight preflight;
     if (const auto origin = headers.get(kOriginHeader); origin && is_header_text(*origin)) {
@@ -207,12 +206,9 @@ IpcRequest parse_ipc_request(std::string_view method, std::string_view uri, cons
   const auto content_type = headers.get(kContentTypeHeader).value_or("application/octet-stream");
   const auto essence = trim(content_type.substr(0, content_type.find(';')));
   if (iequals(essence, "application/json")) {
-    const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-    auto parsed = parse_json_bounded(text);
-    if (!parsed) return bad_request(parsed.error().message);
-    call.payload = std::move(*parsed);
+    call.body_type = BodyType::json;
   } else if (iequals(essence, "application/octet-stream")) {
-    call.payload = std::vector<std::uint8_t>(body.begin(), body.end());
+    call.body_type = BodyType::bytes;
   } else {
     const std::string shown = is_header_text(essence) ? std::string(essence) : std::string("(not text)");
     return TransportError{415, "content type " + shown + " is not implemented"};
@@ -222,6 +218,34 @@ IpcRequest parse_ipc_request(std::string_view method, std::string_view uri, cons
     if (!iequals(name, kInvokeKeyHeader)) call.headers.add(name, value);
   }
   return call;
+}
+
+TransportError body_too_large(const IncomingCall& call) {
+  const char* kind = call.body_type == BodyType::json ? "JSON" : "bytes";
+  return bad_request("invalid " + std::string(kind) + " payload: the body is more than the limit of " +
+                     std::to_string(kMaxBodyBytes) + " bytes");
+}
+
+std::optional<TransportError> take_ipc_body(IncomingCall& call, std::vector<std::uint8_t> body) {
+  if (body.size() > kMaxBodyBytes) return body_too_large(call);
+  if (call.body_type == BodyType::bytes) {
+    call.payload = std::move(body);
+    return std::nullopt;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+  auto parsed = parse_json_bounded(text);
+  if (!parsed) return bad_request(parsed.error().message);
+  call.payload = std::move(*parsed);
+  return std::nullopt;
+}
+
+IpcRequest parse_ipc_request(std::string_view method, std::string_view uri, const Headers& headers,
+                             std::vector<std::uint8_t> body) {
+  IpcRequest request = parse_ipc_head(method, uri, headers);
+  if (auto* call = std::get_if<IncomingCall>(&request)) {
+    if (auto error = take_ipc_body(*call, std::move(body))) return std::move(*error);
+  }
+  return request;
 }
 
 }  // namespace playnook::access

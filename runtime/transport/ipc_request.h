@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/transport/dispatch_json.h"
 #include "runtime/transport/payload.h"
 
 namespace playnook::access {
@@ -33,6 +33,13 @@ class Headers {
 
 enum class CallPath { primary, fallback };
 
+// How a primary-path body is to be read, chosen by its content type before it is read.
+enum class BodyType { json, bytes };
+
+// Largest body read on the primary path, JSON or raw bytes alike: the JSON limit, since a
+// larger body is never wanted and each byte of it is host memory.
+inline constexpr std::size_t kMaxBodyBytes = kMaxJsonTextBytes;
+
 // One host call as the transport delivered it, before the invoke-key test.
 struct IncomingCall {
   std::string cmd;
@@ -49,6 +56,8 @@ struct IncomingCall {
   // Set when the payload could not be read. It is answered only after the invoke-key test,
   // so a caller without the key learns nothing from it.
   std::optional<std::string> payload_error;
+  // Primary path: how take_ipc_body reads the body (set by parse_ipc_head).
+  BodyType body_type = BodyType::json;
 };
 
 // A malformed primary-path request, answered at once with `status` and `message` as the body.
@@ -65,9 +74,21 @@ struct Preflight {
 
 using IpcRequest = std::variant<IncomingCall, Preflight, TransportError>;
 
-// Reads one request of the `ipc` scheme: ipc://localhost/<percent-encoded command>.
+// Reads the head of one request of the `ipc` scheme (ipc://localhost/<percent-encoded command>):
+// method, address, required headers and content type. A call comes back without its payload,
+// so that the invoke key can be tested before any of the body is read.
+IpcRequest parse_ipc_head(std::string_view method, std::string_view uri, const Headers& headers);
+
+// Decodes the body of a call from parse_ipc_head into its payload (moved in, never copied), or
+// gives the error to answer with: an unreadable JSON text, or a body over kMaxBodyBytes.
+std::optional<TransportError> take_ipc_body(IncomingCall& call, std::vector<std::uint8_t> body);
+
+// The error for a body of more than kMaxBodyBytes, which is not read to its end.
+TransportError body_too_large(const IncomingCall& call);
+
+// Head and body in one step.
 IpcRequest parse_ipc_request(std::string_view method, std::string_view uri, const Headers& headers,
-                             std::span<const std::uint8_t> body);
+                             std::vector<std::uint8_t> body);
 
 // The command a request URI names, percent-decoded; nullopt when the URI names none usable.
 std::optional<std::string> command_from_ipc_uri(std::string_view uri);

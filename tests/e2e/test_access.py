@@ -20,6 +20,9 @@ ACL = "Command {} not allowed by ACL".format
 OPEN_PATTERN = r"^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+"
 REGEX_REFUSAL = f"Scoped command argument at position 0 was found, but failed regex validation {OPEN_PATTERN}"
 INVALID_ARGS = "invalid args `{}` for command `open`: ".format
+REMOTE_WITH = ("invalid args `with` for command `open`: a page of a remote origin may not choose the program that "
+               "opens an address; leave `with` out to use the system's default opener")
+CONTROL = "Scoped command argument at position 0 was refused: it holds the control character {}".format
 
 # The local grants of the access table: every key but "plugin:shell|open", by command set.
 GRANTED_LOCALLY = {
@@ -117,6 +120,12 @@ class AccessTest(E2ETestCase):
                 ("K.shell.open('tel:5551234')", RESOLVED),
                 ("K.shell.open('https://example.org/x', 'nosuch')",
                  rejected(INVALID_ARGS("with") + "unknown program nosuch")),
+                # The site may open addresses but never choose the program that opens them.
+                ("K.shell.open('https://example.org/x', 'firefox')", rejected(REMOTE_WITH)),
+                ("I.invoke('plugin:shell|open', { path: 'https://example.org/x', with: 'gio' })",
+                 rejected(REMOTE_WITH)),
+                ("K.shell.open('https://ab\\nfile:///etc/passwd')", rejected(CONTROL("U+000A"))),
+                ("K.shell.open('https://ab\\u0000 --x')", rejected(CONTROL("U+0000"))),
                 ("I.invoke('plugin:shell|open', {})",
                  rejected(INVALID_ARGS("path") + "command open missing required key path")),
                 ("I.invoke('plugin:shell|open', new Uint8Array([1, 2]))",

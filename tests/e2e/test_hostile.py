@@ -193,12 +193,15 @@ MALFORMED_HEADERS = [
            http(400, "Kestrel error header value must be a numeric string")),
     Attack("unsupported Content-Type", "return raw('x', { set: { 'Content-Type': 'text/xml' } })",
            http(415, "content type text/xml is not implemented")),
-    Attack("bad JSON body", "return raw('x', { body: '{\"path\": ' })",
-           lambda r: r["value"]["status"] == 400 and r["value"]["body"].startswith("invalid JSON payload: ")),
-    Attack("non-UTF-8 JSON body", "return raw('x', { body: new Uint8Array([0x22, 0xff, 0xfe, 0x22]) })",
-           lambda r: r["value"]["status"] == 400 and r["value"]["body"].startswith("invalid JSON payload: ")),
-    Attack("JSON body nested 100,000 levels", "return raw('x', { body: deep(100000, '[', ']') })",
-           http(400, "invalid JSON payload: nested deeper than 512 levels")),
+    # The key is tested before the body is read: a body behind a wrong key is never looked at.
+    Attack("bad JSON body behind a wrong key", "return raw('x', { body: '{\"path\": ' })", PENDING, mismatch=1),
+    Attack("non-UTF-8 JSON body behind a wrong key",
+           "return raw('x', { body: new Uint8Array([0x22, 0xff, 0xfe, 0x22]) })", PENDING, mismatch=1),
+    Attack("JSON body nested 100,000 levels behind a wrong key",
+           "return raw('x', { body: deep(100000, '[', ']') })", PENDING, mismatch=1),
+    Attack("64 MiB raw-bytes body behind a wrong key",
+           "return raw('x', { set: { 'Content-Type': 'application/octet-stream' }, "
+           "body: new Uint8Array(64 * 1024 * 1024).fill(65), ms: 10000 })", PENDING, mismatch=1, timeout=60),
     Attack("well-formed request with a wrong key", "return raw('plugin%3Ashell%7Copen', "
            "{ body: JSON.stringify({ path: 'https://example.org/wrong-key' }) })", PENDING, mismatch=1),
     Attack("page adds its own Kestrel-Invoke-Key and Kestrel-Callback (filtered)",
@@ -246,7 +249,8 @@ MALFORMED_CALLS = [
     Attack("64 MiB raw-bytes payload", r"""
            const bytes = new Uint8Array(64 * 1024 * 1024).fill(65);
            return settle(I.invoke('plugin:shell|open', bytes), 60000);""",
-           lambda r: r["state"] == "rejected", timeout=90),
+           lambda r: r == {"state": "rejected", "value": "invalid bytes payload: the body is more than the limit of "
+                                                         "33554432 bytes"}, timeout=90),
 ]
 
 # Messages a page posts itself through window.ipc / window.webkit.messageHandlers.ipc.

@@ -92,6 +92,21 @@ class DebPackageTest(unittest.TestCase):
             with self.subTest(library=soname):
                 self.assertTrue(packages & names, f"{soname} comes from {packages}; Depends: {depends}")
 
+    def test_first_run_path_installs_the_default_opener(self) -> None:
+        # scripts/run.sh installs with scripts/install-deps.sh, then builds with the default opener:
+        # without its package every external link of that first run would fail.
+        opener = "/usr/bin/xdg-open"
+        options = (source_dir() / "cmake" / "Options.cmake").read_text()
+        self.assertIn(f'set(_playnook_default_opener "{opener}")', options)
+        owner = subprocess.run(["dpkg-query", "-S", opener], capture_output=True, text=True, timeout=30)
+        self.assertEqual(owner.returncode, 0, f"{opener} is not installed: {owner.stderr}")
+        package = owner.stdout.split(":")[0].strip()
+        script = (source_dir() / "scripts" / "install-deps.sh").read_text()
+        listed = re.search(r"^packages=\((.*?)^\)", script, re.S | re.M)
+        self.assertIsNotNone(listed)
+        words = {word for line in listed.group(1).splitlines() for word in line.split("#")[0].split()}
+        self.assertIn(package, words, "scripts/install-deps.sh must install the default opener's package")
+
     def test_installed_files(self) -> None:
         m = program_manifest()
         ident = m["identifier"]

@@ -31,6 +31,14 @@ TEST(AccessOrigin, OnlyTheApplicationAddressIsLocal) {
       {"", false},
       {" kestrel://localhost", false},
       {"kestrel://localhost\\@evil.example", false},
+      // A blob document has the origin of the page that made it, on both call paths.
+      {"blob:kestrel://localhost/0f1e2d3c-aaaa-bbbb-cccc-0123456789ab", true},
+      {"BLOB:kestrel://localhost/x", true},
+      {"blob:https://playnook.example/0f1e2d3c", false},
+      {"blob:blob:kestrel://localhost/x", false},
+      {"blob:null/0f1e2d3c", false},
+      {"blob:", false},
+      {"kestrel://localhost/blob:x", true},
   };
   for (const Case& c : cases) {
     Origin origin = classify_origin(c.address);
@@ -69,6 +77,28 @@ TEST(AccessOrigin, ParsesSchemeHostAndNormalisedPort) {
       {"site.example", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_url_origin(c.url), c.origin) << c.url;
+}
+
+TEST(AccessOrigin, BlobDocumentHasTheOriginOfItsMaker) {
+  struct Case {
+    std::string_view address;
+    std::optional<UrlOrigin> origin;
+  };
+  const Case cases[] = {
+      {"blob:https://playnook.example/0f1e2d3c", UrlOrigin{"https", "playnook.example", std::nullopt}},
+      {"Blob:HTTPS://playnook.example:443/0f1e2d3c", UrlOrigin{"https", "playnook.example", std::nullopt}},
+      {"blob:http://127.0.0.1:8123/0f1e", UrlOrigin{"http", "127.0.0.1", 8123}},
+      {"https://playnook.example/arcade", UrlOrigin{"https", "playnook.example", std::nullopt}},
+      // Fail closed: nested, opaque or empty makers have no origin.
+      {"blob:blob:https://playnook.example/0f1e", std::nullopt},
+      {"blob:null/0f1e2d3c", std::nullopt},
+      {"blob:", std::nullopt},
+      {"blob:data:text/html,x", std::nullopt},
+      {"blobx:https://playnook.example/", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(document_origin(c.address), c.origin) << c.address;
+  // The strict reader itself reads no blob: address (access-table patterns go through it).
+  EXPECT_EQ(parse_url_origin("blob:https://playnook.example/0f1e"), std::nullopt);
 }
 
 }  // namespace

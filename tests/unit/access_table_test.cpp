@@ -124,6 +124,9 @@ TEST(AccessTable, CompiledTableAnswersQueries) {
       {"plugin:shell|open", "splash", local, 1},
       {"plugin:shell|open", "main", RemoteOrigin{site}, 1},
       {"plugin:shell|open", "main", RemoteOrigin{site + "/arcade/game?id=1#top"}, 1},
+      // The site's own blob: document, by its address on the fallback path.
+      {"plugin:shell|open", "main", RemoteOrigin{"blob:" + site + "/0f1e2d3c"}, 1},
+      {"plugin:shell|open", "main", RemoteOrigin{"blob:https://discord.com/0f1e2d3c"}, 0},
       {"plugin:shell|open", "splash", RemoteOrigin{site}, 0},
       {"plugin:shell|open", "other", RemoteOrigin{site}, 0},
       {"plugin:shell|open", "main", RemoteOrigin{site_on_other_port()}, 0},

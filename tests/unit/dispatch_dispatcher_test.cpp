@@ -255,6 +255,12 @@ TEST(DispatchOrigin, FallbackIsLocalOnlyWhenPageAndWebViewAgree) {
       {CallPath::fallback, "", "kestrel://localhost/", RemoteOrigin{""}},
       {CallPath::fallback, "https://playnook.example/arcade", "https://playnook.example/arcade",
        RemoteOrigin{"https://playnook.example/arcade"}},
+      // Blob documents: judged by their maker's origin, as the primary path's Origin header does.
+      {CallPath::fallback, "blob:kestrel://localhost/0f1e", "kestrel://localhost/", LocalOrigin{}},
+      {CallPath::fallback, "blob:kestrel://localhost/0f1e", "blob:kestrel://localhost/0f1e", LocalOrigin{}},
+      {CallPath::fallback, "blob:kestrel://localhost/0f1e", "https://playnook.example/arcade",
+       RemoteOrigin{"https://playnook.example/arcade"}},
+      {CallPath::fallback, "blob:null/0f1e", "kestrel://localhost/", RemoteOrigin{"blob:null/0f1e"}},
   };
   for (const auto& c : cases) {
     IncomingCall call;

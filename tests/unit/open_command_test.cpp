@@ -13,8 +13,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string run_error(const OpenCommand& command, const Payload& payload) {
-  auto result = command.run(payload);
+std::string run_error(const OpenCommand& command, const Payload& payload, const Origin& caller = LocalOrigin{}) {
+  auto result = command.run(payload, caller);
   return result ? "(succeeded)" : result.error().message;
 }
 
@@ -66,6 +66,52 @@ TEST(OpenCommand, RefusesBadArgumentsWithTheirMessages) {
   auto invalid = OpenCommand::create(&broken);
   ASSERT_FALSE(invalid);
   EXPECT_EQ(invalid.error().message.rfind("invalid regex ^[$: ", 0), 0u);
+}
+
+TEST(OpenCommand, RefusesBeforeLaunchingWhatTheSiteMayNotAsk) {
+  // The opener does not exist: a call that got as far as launching would fail with an OS error.
+  auto command = OpenCommand::create(nullptr, LaunchSettings{"/nonexistent/opener", "/nonexistent"});
+  ASSERT_TRUE(command);
+  const Origin site = RemoteOrigin{"https://playnook.example/arcade"};
+  const std::string remote_with =
+      "invalid args `with` for command `open`: a page of a remote origin may not choose the program that opens an "
+      "address; leave `with` out to use the system's default opener";
+  const std::string pattern = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+  struct Case {
+    json args;
+    Origin caller;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      // The site may open addresses, never choose the program: every `with` value is refused.
+      {json{{"path", "https://example.com"}, {"with", "firefox"}}, site, remote_with},
+      {json{{"path", "https://example.com"}, {"with", "GIO"}}, site, remote_with},
+      {json{{"path", "https://example.com"}, {"with", "open"}}, RemoteOrigin{""}, remote_with},
+      {json{{"path", "file:///etc/passwd"}, {"with", "chromium"}}, site, remote_with},
+      // An unknown name is still an unknown name, and a null `with` is no `with`.
+      {json{{"path", "https://example.com"}, {"with", "opera"}}, site,
+       "invalid args `with` for command `open`: unknown program opera"},
+      {json{{"path", "https://example.com"}, {"with", nullptr}}, site, "No such file or directory (os error 2)"},
+      {json{{"path", "https://example.com"}}, site, "No such file or directory (os error 2)"},
+      // Control characters, even where the rule's prefix test would pass.
+      {json{{"path", "https://ab\nfile:///etc/passwd"}}, LocalOrigin{},
+       "Scoped command argument at position 0 was refused: it holds the control character U+000A"},
+      {json{{"path", std::string("https://ab\0 --x", 15)}}, site,
+       "Scoped command argument at position 0 was refused: it holds the control character U+0000"},
+      {json{{"path", "https://ab\r\n"}}, site,
+       "Scoped command argument at position 0 was refused: it holds the control character U+000D"},
+      {json{{"path", "https://ab/\tx"}}, site,
+       "Scoped command argument at position 0 was refused: it holds the control character U+0009"},
+      {json{{"path", "https://ab/\x1fx"}}, site,
+       "Scoped command argument at position 0 was refused: it holds the control character U+001F"},
+      {json{{"path", "https://ab/\x7f"}}, site,
+       "Scoped command argument at position 0 was refused: it holds the control character U+007F"},
+      {json{{"path", "javascript:\nalert(1)"}}, site,
+       "Scoped command argument at position 0 was refused: it holds the control character U+000A"},
+      // Printable and non-ASCII characters are no control characters.
+      {json{{"path", "https://ab/ ~\u00e9\u0085"}}, site, "No such file or directory (os error 2)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run_error(*command, c.args, c.caller), c.message) << c.args.dump();
 }
 
 TEST(OpenCommand, WithNamesAnApplicationInAnyLetterCase) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <map>
 #include <string>
@@ -83,7 +85,7 @@ TEST_F(OpenLauncher, DetachedLaunchRunsInItsOwnSessionOnTheNullDevice) {
   // A descriptor without close-on-exec must not reach the launcher.
   int inherited = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(inherited, 0);
-  auto result = command().run(json{{"path", kAwkwardAddress}});
+  auto result = command().run(json{{"path", kAwkwardAddress}}, LocalOrigin{});
   ::close(inherited);
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_TRUE(result->is_null());
@@ -112,7 +114,7 @@ TEST_F(OpenLauncher, DetachedLaunchReportsAnOpenerThatCannotRun) {
   EXPECT_EQ(refused.error().message, "Permission denied (os error 13)");
 }
 
-TEST_F(OpenLauncher, NamedLaunchWaitsForTheApplicationsProgram) {
+TEST_F(OpenLauncher, NamedLaunchRunsTheApplicationsProgramDetached) {
   struct Case {
     const char* with;
     std::vector<std::string> args;
@@ -123,36 +125,55 @@ TEST_F(OpenLauncher, NamedLaunchWaitsForTheApplicationsProgram) {
   };
   for (const Case& c : cases) {
     fs::remove(record_);
-    auto result = command().run(json{{"path", kAwkwardAddress}, {"with", c.with}});
+    auto result = command().run(json{{"path", kAwkwardAddress}, {"with", c.with}}, LocalOrigin{});
     ASSERT_TRUE(result) << result.error().message;
-    // Waited for: the record is complete when the call returns.
-    ASSERT_TRUE(fs::exists(record_)) << c.with;
     Record record = read_record();
     EXPECT_EQ(record.args, c.args) << c.with;
-    EXPECT_EQ(record.facts["sid"], std::to_string(::getsid(0)));
+    EXPECT_EQ(record.facts["sid"], record.facts["pid"]) << c.with;  // a session of its own
     EXPECT_EQ(record.facts["null"], "111");
+    EXPECT_EQ(record.facts["fds"], "");
   }
 }
 
-TEST_F(OpenLauncher, NamedLaunchFailureNamesTheCommandLineAndStatus) {
-  struct Case {
-    const char* with;
-    const char* exit;
-    std::string message;
-  };
-  const Case cases[] = {
-      // Not installed: reported with the status a shell gives for a command it cannot find.
-      {"safari", "0",
-       R"(Launcher "safari" "https://example.com/\"q\"" failed with ExitStatus(unix_wait_status(32512)))"},
-      {"chrome", "3",
-       R"(Launcher "google-chrome" "https://example.com/\"q\"" failed with ExitStatus(unix_wait_status(768)))"},
-  };
-  for (const Case& c : cases) {
-    ::setenv("PLAYNOOK_RECORD_EXIT", c.exit, 1);
-    auto result = command().run(json{{"path", "https://example.com/\"q\""}, {"with", c.with}});
-    ASSERT_FALSE(result) << c.with;
-    EXPECT_EQ(result.error().message, c.message);
+TEST_F(OpenLauncher, NamedLaunchDoesNotWaitForAProgramThatKeepsRunning) {
+  // A browser started by name runs until the user quits it; the call must not last that long.
+  const fs::path pid_file = dir_ / "running.pid";
+  const fs::path program = dir_ / "chromium";
+  std::ofstream(program) << "#!/bin/sh\necho $$ > '" << pid_file.string() << ".part' && mv '" << pid_file.string()
+                         << ".part' '" << pid_file.string() << "'\nexec sleep 300\n";
+  fs::permissions(program, fs::perms::owner_all);
+  const OpenCommand open = command();
+  auto pending = std::async(std::launch::async, [&open] {
+    return open.run(json{{"path", "https://example.com"}, {"with", "chromium"}}, LocalOrigin{});
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(pid_file) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  pid_t pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_GT(pid, 0) << "the program never started";
+  // Generous: the call only forks and executes; it fails here only if it waits for the program.
+  const bool returned = pending.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  EXPECT_EQ(::kill(pid, 0), 0) << "the program is still running";
+  ::kill(pid, SIGTERM);
+  auto result = pending.get();
+  EXPECT_TRUE(returned) << "the call waited for the program it started";
+  EXPECT_TRUE(result) << result.error().message;
+}
+
+TEST_F(OpenLauncher, LaunchFailureNamesTheCommandLineAndStatus) {
+  // Not installed: reported with the status a shell gives for a command it cannot find.
+  auto missing = command().run(json{{"path", "https://example.com/\"q\""}, {"with", "safari"}}, LocalOrigin{});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message,
+            R"(Launcher "safari" "https://example.com/\"q\"" failed with ExitStatus(unix_wait_status(32512)))");
+  // The waiting launch (the system opener with an application name, on macOS) reports the status.
+  ::setenv("PLAYNOOK_RECORD_EXIT", "3", 1);
+  auto failed = launch_and_wait(CommandLine{"google-chrome", {"https://example.com/\"q\""}}, dir_.string());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message,
+            R"(Launcher "google-chrome" "https://example.com/\"q\"" failed with ExitStatus(unix_wait_status(768)))");
 }
 
 TEST(OpenLauncherPath, ResolvesOnlyExecutableFilesInAbsoluteDirectories) {

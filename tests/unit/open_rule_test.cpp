@@ -71,6 +71,11 @@ TEST(OpenRule, SettingChoosesTheRule) {
   EXPECT_TRUE(own->admits("https://playnook.example/arcade"));
   EXPECT_FALSE(own->admits("https://playnook.example.evil/"));
   EXPECT_FALSE(own->admits("see https://playnook.example/"));
+  // "$" is the end of the address, not the place before a final line feed.
+  EXPECT_FALSE(own->admits("https://playnook.example/arcade\n"));
+  const nlohmann::json exact = R"(mailto:help@playnook\.example)";
+  EXPECT_TRUE(OpenRule::from_setting(&exact)->admits("mailto:help@playnook.example"));
+  EXPECT_FALSE(OpenRule::from_setting(&exact)->admits("mailto:help@playnook.example\n"));
 
   // The braces are filled in as text, so an alternation splits the anchors: a search finds "b$".
   const nlohmann::json alternation = "a|b";
