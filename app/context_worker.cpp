@@ -21,7 +21,8 @@ struct Job {
 void* build(void* data) {
   auto* job = static_cast<Job*>(data);
   host::name_current_thread(kContextThreadName);
-  auto built = context::build_context(application_data(), std::move(job->assets), {embedded::api_core_js, embedded::api_shell_js});
+  auto built = context::build_context(application_data(), std::move(job->assets),
+                                      {embedded::api_core_js, embedded::api_shell_js});
   if (!built) host::fatal("failed to build the application context", built.error().message);
   job->result.emplace(std::move(built.value()));
   return nullptr;

@@ -4,12 +4,12 @@
 #include <memory>
 #include <utility>
 
-#include "runtime/fatal.h"
-#include "runtime/recovery/page_recovery.h"
+#include "app/client_windows.h"
 #include "app/notice_pages.h"
 #include "app/reveal.h"
+#include "runtime/fatal.h"
+#include "runtime/recovery/page_recovery.h"
 #include "runtime/url/url.h"
-#include "app/client_windows.h"
 #include "web/app_scripts.h"
 
 namespace playnook {

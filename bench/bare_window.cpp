@@ -31,7 +31,8 @@ void answer_scheme(WebKitURISchemeRequest* request, gpointer) {
   SoupMessageHeaders* in = webkit_uri_scheme_request_get_http_headers(request);
   const char* origin = in ? soup_message_headers_get_one(in, "Origin") : nullptr;
 
-  GInputStream* stream = g_memory_input_stream_new_from_data(kRefusal.data(), static_cast<gssize>(kRefusal.size()), nullptr);
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(kRefusal.data(), static_cast<gssize>(kRefusal.size()), nullptr);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(kRefusal.size()));
   webkit_uri_scheme_response_set_content_type(response, "text/plain");
   SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

@@ -6,6 +6,7 @@
 extern "C" void webkit_settings_set_hardware_acceleration_policy(WebKitSettings* settings,
                                                                  WebKitHardwareAccelerationPolicy) {
   using Setter = void (*)(WebKitSettings*, WebKitHardwareAccelerationPolicy);
-  static const auto real = reinterpret_cast<Setter>(dlsym(RTLD_NEXT, "webkit_settings_set_hardware_acceleration_policy"));
+  static const auto real =
+      reinterpret_cast<Setter>(dlsym(RTLD_NEXT, "webkit_settings_set_hardware_acceleration_policy"));
   if (real != nullptr) real(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
 }

@@ -119,7 +119,8 @@ CommandRegistry stand_in_registry() {
 const Dispatcher& dispatcher() {
   static const int report_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   static WorkerPool pool(2);
-  static const Dispatcher d(std::string(kRunKey), playnook::compiled_access_table(), stand_in_registry(), pool, report_fd);
+  static const Dispatcher d(std::string(kRunKey), playnook::compiled_access_table(), stand_in_registry(), pool,
+                            report_fd);
   return d;
 }
 

@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Whatever the envelope held, the reply scripts stay plain ASCII around the callback call.
   const Reply echoes[] = {
-      std::holds_alternative<nlohmann::json>(call.payload) ? Reply::json(std::get<nlohmann::json>(call.payload))
-                                                           : Reply::bytes(std::get<std::vector<std::uint8_t>>(call.payload)),
+      std::holds_alternative<nlohmann::json>(call.payload)
+          ? Reply::json(std::get<nlohmann::json>(call.payload))
+          : Reply::bytes(std::get<std::vector<std::uint8_t>>(call.payload)),
       Reply::error(call.cmd),
       Reply::error(call.invoke_key),
   };
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string script = fallback_reply_script(reply_callback_id(call, reply), reply);
     FUZZ_CHECK(script.starts_with("window.__KESTREL_INTERNALS__.runCallback("));
     FUZZ_CHECK(script.ends_with(")"));
-    for (const char c : script) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F);
+    for (const char c : script)
+      FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F);
     // The argument is one JSON value: it parses back whole.
     const auto comma = script.find(", ");
     FUZZ_CHECK(comma != std::string::npos);

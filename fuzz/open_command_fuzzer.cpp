@@ -9,23 +9,23 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_check.h"
 #include "app/shell/app_table.h"
-#include "runtime/transport/dispatch_json.h"
 #include "app/shell/launcher.h"
 #include "app/shell/open_command.h"
 #include "app/shell/open_rule.h"
+#include "fuzz/fuzz_check.h"
+#include "runtime/transport/dispatch_json.h"
 
 using namespace playnook;
 using namespace playnook::access;
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kAccepted = {"open",    "start",  "xdg-open", "gio",
-                                                        "gnome-open", "kde-open", "wslview", "firefox",
-                                                        "chrome",  "google chrome", "chromium", "safari"};
-constexpr std::array<std::string_view, 11> kNames = {"open",       "start",   "xdg-open", "gio",
-                                                     "gnome-open", "kde-open", "wslview", "Firefox",
+constexpr std::array<std::string_view, 12> kAccepted = {"open",       "start",         "xdg-open", "gio",
+                                                        "gnome-open", "kde-open",      "wslview",  "firefox",
+                                                        "chrome",     "google chrome", "chromium", "safari"};
+constexpr std::array<std::string_view, 11> kNames = {"open",          "start",    "xdg-open", "gio",
+                                                     "gnome-open",    "kde-open", "wslview",  "Firefox",
                                                      "Google Chrome", "Chromium", "Safari"};
 constexpr std::string_view kPathError = "invalid args `path` for command `open`: ";
 constexpr std::string_view kWithError = "invalid args `with` for command `open`: ";
@@ -137,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Payload payload = std::move(*parsed);
     check_decoding(payload);
     if (const auto& json = std::get<nlohmann::json>(payload); json.is_object()) {
-      if (auto it = json.find("path"); it != json.end() && it->is_string()) check_rule(it->get_ref<const std::string&>());
+      if (auto it = json.find("path"); it != json.end() && it->is_string())
+        check_rule(it->get_ref<const std::string&>());
     }
   } else {
     check_decoding(Payload{std::vector<std::uint8_t>(data, data + size)});

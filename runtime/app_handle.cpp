@@ -88,8 +88,7 @@ std::optional<WindowHandle> AppHandle::get_window(std::string_view label) const 
 }
 
 Status AppHandle::create_window(const WindowSettings& settings) const {
-  if (state_->has_window(settings.label))
-    return Error{"a window labelled `" + settings.label + "` already exists"};
+  if (state_->has_window(settings.label)) return Error{"a window labelled `" + settings.label + "` already exists"};
   return state_->backend().create_window(settings);
 }
 

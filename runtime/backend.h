@@ -39,8 +39,8 @@ struct WindowState {
   PhysicalPosition inner_position, outer_position;
   PhysicalSize inner_size, outer_size;
   double scale_factor = 1;
-  bool fullscreen = false, minimized = false, maximized = false, focused = false, decorated = true,
-       resizable = true, visible = false, always_on_top = false;
+  bool fullscreen = false, minimized = false, maximized = false, focused = false, decorated = true, resizable = true,
+       visible = false, always_on_top = false;
   std::string theme = "light";  // "light" or "dark"
   std::optional<MonitorInfo> monitor;
 };

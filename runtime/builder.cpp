@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "runtime/commands/core_commands.h"
+#include "runtime/context/asset_request.h"
 #include "runtime/fatal.h"
 #include "runtime/host_calls.h"
 #include "runtime/invoke_key.h"
 #include "runtime/platform_values.h"
 #include "runtime/startup_scripts.h"
-#include "runtime/context/asset_request.h"
 #include "web/runtime_scripts.h"
 
 namespace playnook::host {

@@ -12,9 +12,9 @@
 #include "runtime/app_handle.h"
 #include "runtime/backend.h"
 #include "runtime/backend_config.h"
-#include "runtime/expected.h"
 #include "runtime/commands/command_registry.h"
 #include "runtime/context/context.h"
+#include "runtime/expected.h"
 
 namespace playnook::host {
 

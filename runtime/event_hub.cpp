@@ -13,7 +13,9 @@ bool valid_event_name(std::string_view name) {
 
 namespace {
 // ASCII-only JSON, safe to splice into a script whatever the payload holds.
-std::string js_json(const nlohmann::json& value) { return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace); }
+std::string js_json(const nlohmann::json& value) {
+  return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
 }  // namespace
 
 std::uint32_t EventHub::listen(const std::string& event, EventTarget target, std::uint32_t handler,

@@ -53,7 +53,8 @@ void HostCalls::on_ipc_request(const IpcSchemeRequest& request, std::function<vo
   const std::thread::id main_thread = std::this_thread::get_id();
   dispatcher_.dispatch(
       std::move(call), source,
-      [state = state_, main_thread, finish = std::move(finish), origin = std::move(origin)](const access::Reply& reply) {
+      [state = state_, main_thread, finish = std::move(finish),
+       origin = std::move(origin)](const access::Reply& reply) {
         SchemeReply response = to_scheme_reply(access::http_response(reply, origin));
         // A reply given during dispatch (a refusal, a synchronous command) is on the main thread
         // already: answering at once saves a turn of the event loop on every such call.
@@ -81,7 +82,8 @@ void HostCalls::on_script_message(std::string_view text, const std::string& wind
                          if (!host) return;
                          std::string script = access::fallback_reply_script(reply.ok ? callback : error, reply);
                          host->post([host, window_label, script = std::move(script)] {
-                           if (host->has_window(window_label)) (void)host->backend().evaluate_script(window_label, script);
+                           if (host->has_window(window_label))
+                             (void)host->backend().evaluate_script(window_label, script);
                          });
                        });
 }

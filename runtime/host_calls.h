@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/backend_config.h"
 #include "runtime/access/access_table.h"
+#include "runtime/backend_config.h"
 #include "runtime/commands/command_registry.h"
+#include "runtime/commands/worker_pool.h"
 #include "runtime/transport/dispatcher.h"
 #include "runtime/transport/ipc_request.h"
-#include "runtime/commands/worker_pool.h"
 
 namespace playnook::host {
 

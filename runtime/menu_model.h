@@ -59,9 +59,9 @@ struct AboutMetadata {
 
 struct MenuItem {
   MenuItemKind kind = MenuItemKind::Separator;
-  std::string text;                     // with "&" mnemonic markers; empty for a separator
-  std::optional<Shortcut> shortcut;     // the macOS shortcut
-  std::optional<AboutMetadata> about;   // only on the About item
+  std::string text;                    // with "&" mnemonic markers; empty for a separator
+  std::optional<Shortcut> shortcut;    // the macOS shortcut
+  std::optional<AboutMetadata> about;  // only on the About item
 };
 
 struct Submenu {

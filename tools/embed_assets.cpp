@@ -17,7 +17,6 @@
 namespace {
 constexpr int kQuality = 9;
 
-
 struct Asset {
   std::string key;
   std::string path;
@@ -37,8 +36,8 @@ bool compress(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>&
   out.resize(size);
   // Quality 9 decodes in about a third of the time of quality 11 for a few bytes more, and every
   // request decodes anew.
-  if (BrotliEncoderCompress(kQuality, BROTLI_DEFAULT_WINDOW, BROTLI_DEFAULT_MODE, input.size(),
-                            input.data(), &size, out.data()) == BROTLI_FALSE) {
+  if (BrotliEncoderCompress(kQuality, BROTLI_DEFAULT_WINDOW, BROTLI_DEFAULT_MODE, input.size(), input.data(), &size,
+                            out.data()) == BROTLI_FALSE) {
     return false;
   }
   out.resize(size);

@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (image.width != want_width || image.height != want_height) {
-    std::cerr << "png_to_rgba: " << input << " is " << image.width << "x" << image.height << ", expected "
-              << want_width << "x" << want_height << "\n";
+    std::cerr << "png_to_rgba: " << input << " is " << image.width << "x" << image.height << ", expected " << want_width
+              << "x" << want_height << "\n";
     return 1;
   }
   // 8-bit RGBA output from the simplified API keeps alpha straight (not premultiplied).

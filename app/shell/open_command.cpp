@@ -7,8 +7,8 @@
 #include <variant>
 
 #include "app/shell/app_table.h"
-#include "runtime/transport/dispatch_args.h"
 #include "app/shell/launcher.h"
+#include "runtime/transport/dispatch_args.h"
 
 namespace playnook::access {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/expected.h"
 #include "app/shell/open_rule.h"
 #include "runtime/access/origin.h"
+#include "runtime/expected.h"
 #include "runtime/transport/payload.h"
 
 namespace playnook::access {

@@ -21,13 +21,14 @@ void finish_scheme_request(WebKitURISchemeRequest* request, SchemeReply reply) {
   // The decoded bytes belong to this request: the GBytes takes the buffer and frees it with the response.
   auto* body = new std::vector<std::uint8_t>(std::move(reply.body));
   const gsize length = body->size();
-  GBytesPtr bytes(g_bytes_new_with_free_func(body->data(), length,
-                                             [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
-                                             body));
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      body->data(), length, [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body));
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), nullptr);
-  if (!reply.content_type.empty()) webkit_uri_scheme_response_set_content_type(response.get(), reply.content_type.c_str());
+  if (!reply.content_type.empty())
+    webkit_uri_scheme_response_set_content_type(response.get(), reply.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   if (!reply.content_type.empty()) soup_message_headers_replace(headers, "Content-Type", reply.content_type.c_str());
   for (const auto& [name, value] : reply.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());

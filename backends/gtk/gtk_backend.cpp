@@ -7,7 +7,6 @@
 #include <map>
 #include <string>
 
-#include "runtime/app_handle.h"
 #include "backends/gtk/app_identity.h"
 #include "backends/gtk/asset_scheme.h"
 #include "backends/gtk/gobject_ptr.h"
@@ -15,6 +14,7 @@
 #include "backends/gtk/launch_feedback.h"
 #include "backends/gtk/menu_bar.h"
 #include "backends/gtk/rendering_mode.h"
+#include "runtime/app_handle.h"
 #include "runtime/placement.h"
 
 namespace playnook::host::gtk {
@@ -35,9 +35,7 @@ int whole(double logical) { return static_cast<int>(std::lround(logical)); }
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   switch (event) {
-    case WEBKIT_LOAD_STARTED:
-      record->committed = false;
-      break;
+    case WEBKIT_LOAD_STARTED: record->committed = false; break;
     case WEBKIT_LOAD_COMMITTED: {
       record->committed = true;
       const gchar* uri = webkit_web_view_get_uri(record->view);
@@ -50,24 +48,23 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
       if (record->committed) record->backend->page_load(*record, PageLoadEvent::Finished);
       record->committed = false;
       break;
-    case WEBKIT_LOAD_REDIRECTED:
-      break;
+    case WEBKIT_LOAD_REDIRECTED: break;
   }
 }
 
 // No page ever gets a new window: window.open returns null.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-WebKitUserContentManager* make_content_manager(GtkBackend& backend, WindowRecord& record, const WindowSettings& settings) {
+WebKitUserContentManager* make_content_manager(GtkBackend& backend, WindowRecord& record,
+                                               const WindowSettings& settings) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   std::vector<std::string> scripts;
   if (backend.config().startup_scripts) scripts = backend.config().startup_scripts(settings.label, settings.label);
   scripts.insert(scripts.end(), settings.top_frame_scripts.begin(), settings.top_frame_scripts.end());
   connect_script_messages(backend, record, manager);
   for (const std::string& source : scripts) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
   }
@@ -81,8 +78,8 @@ GtkWidget* make_view(GtkBackend& backend, WindowRecord& record, const WindowSett
   if (related != nullptr)
     return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", web_settings,
                                    "user-content-manager", manager.get(), nullptr));
-  return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(), "settings",
-                                 web_settings, "user-content-manager", manager.get(), nullptr));
+  return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(), "settings", web_settings,
+                                 "user-content-manager", manager.get(), nullptr));
 }
 
 void apply_window_background(GtkWidget* window, const Color& color) {
@@ -287,7 +284,8 @@ void GtkBackend::window_destroyed(WindowRecord* record) {
   if (host_) host_->window_destroyed(label);
 }
 
-void GtkBackend::emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload) {
+void GtkBackend::emit_window_event(const WindowRecord& record, const std::string& event,
+                                   const nlohmann::json& payload) {
   if (host_) host_->events().emit(event, payload, record.label);
 }
 
@@ -306,22 +304,23 @@ void GtkBackend::create_web_context() {
   const std::string& name = config_.data_directory_name;
   GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
   GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), nullptr));
-  GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(
-      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(), "base-cache-directory",
-                   cache_dir.get(), nullptr)));
+  GObjectPtr<WebKitWebsiteDataManager> data_manager(
+      WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(),
+                                               "base-cache-directory", cache_dir.get(), nullptr)));
   // Without persistent storage the engine keeps cookies in memory only.
   GCharPtr cookie_file(g_build_filename(data_dir.get(), "cookies.sqlite", nullptr));
   g_mkdir_with_parents(data_dir.get(), 0700);
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_manager.get()),
                                                cookie_file.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  web_context_.reset(WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
+  web_context_.reset(
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
   register_asset_scheme(web_context_.get(), config_.answer_asset);
   register_ipc_scheme(*this, web_context_.get());
   // Nothing is ever saved to disk: every download is cancelled as soon as it starts.
-  g_signal_connect(web_context_.get(), "download-started",
-                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),
-                   nullptr);
+  g_signal_connect(
+      web_context_.get(), "download-started",
+      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),
+      nullptr);
   settings_.reset(webkit_settings_new());
   webkit_settings_set_hardware_acceleration_policy(settings_.get(), choose_acceleration_policy());
   webkit_settings_set_enable_developer_extras(settings_.get(), FALSE);

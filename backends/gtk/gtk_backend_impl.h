@@ -14,13 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/backend.h"
-#include "runtime/backend_config.h"
-#include "runtime/recovery/crash_guard.h"
 #include "backends/gtk/gobject_ptr.h"
 #include "backends/gtk/launch_token.h"
 #include "backends/gtk/menu_bar.h"
 #include "backends/gtk/single_instance.h"
+#include "runtime/backend.h"
+#include "runtime/backend_config.h"
+#include "runtime/recovery/crash_guard.h"
 
 namespace playnook::host::gtk {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/app_handle.h"
 #include "backends/gtk/asset_scheme.h"
 #include "backends/gtk/gtk_backend_impl.h"
+#include "runtime/app_handle.h"
 #include "runtime/host_calls.h"
 
 namespace playnook::host::gtk {
@@ -71,9 +71,8 @@ void register_ipc_scheme(GtkBackend& backend, WebKitWebContext* context) {
         // The request stays alive until it is answered; a call with another key is never answered.
         GObjectPtr<WebKitURISchemeRequest> held = ref(request);
         auto shared = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(std::move(held));
-        self.host()->calls()->on_ipc_request(call, [shared](SchemeReply reply) {
-          finish_scheme_request(shared->get(), std::move(reply));
-        });
+        self.host()->calls()->on_ipc_request(
+            call, [shared](SchemeReply reply) { finish_scheme_request(shared->get(), std::move(reply)); });
       },
       &backend, nullptr);
   // Pages of any origin, https ones included, may post to the scheme and read its replies.

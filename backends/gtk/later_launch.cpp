@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/bring_forward.h"
 #include "backends/gtk/gtk_backend_impl.h"
 #include "backends/gtk/launch_feedback.h"
+#include "runtime/bring_forward.h"
 
 namespace playnook::host::gtk {
 

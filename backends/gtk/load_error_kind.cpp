@@ -13,16 +13,13 @@ std::optional<LoadFailure> load_failure_kind(GQuark domain, int code, bool netwo
   if (domain == G_TLS_ERROR) return LoadFailure::SecureConnection;
   if (domain == G_IO_ERROR) {
     switch (code) {
-      case G_IO_ERROR_TIMED_OUT:
-        return LoadFailure::TimedOut;
+      case G_IO_ERROR_TIMED_OUT: return LoadFailure::TimedOut;
       case G_IO_ERROR_NETWORK_UNREACHABLE:
-      case G_IO_ERROR_HOST_UNREACHABLE:
-        return LoadFailure::NoNetwork;
+      case G_IO_ERROR_HOST_UNREACHABLE: return LoadFailure::NoNetwork;
       case G_IO_ERROR_CONNECTION_REFUSED:
         // Something answered, with a refusal: the network is there.
         return LoadFailure::NotAnswering;
-      default:
-        break;
+      default: break;
     }
   }
   // The site's name always exists: when it does not resolve, the network (or its name service)

@@ -17,8 +17,7 @@ template <class T>
 void connect_owned(gpointer instance, const char* signal, GCallback handler, std::unique_ptr<T> data) {
   g_signal_connect_data(
       instance, signal, handler, data.release(),
-      [](gpointer owned, GClosure*) { std::unique_ptr<T>(static_cast<T*>(owned)).reset(); },
-      GConnectFlags{});
+      [](gpointer owned, GClosure*) { std::unique_ptr<T>(static_cast<T*>(owned)).reset(); }, GConnectFlags{});
 }
 
 struct GdkShortcut {
@@ -157,8 +156,8 @@ const Binding* find_binding(const ShortcutTable& table, const GdkEventKey& event
   const unsigned modifiers = event.state & gtk_accelerator_get_default_mod_mask();
   if (const Binding* typed = find_binding(table, event.keyval, modifiers)) return typed;
   if (!from_non_latin_layout(event.keyval)) return nullptr;
-  GdkKeymap* keymap = gdk_keymap_get_for_display(
-      event.window != nullptr ? gdk_window_get_display(event.window) : gdk_display_get_default());
+  GdkKeymap* keymap = gdk_keymap_get_for_display(event.window != nullptr ? gdk_window_get_display(event.window)
+                                                                         : gdk_display_get_default());
   GdkKeymapKey* keys = nullptr;
   guint* keyvals = nullptr;
   gint count = 0;
@@ -201,7 +200,8 @@ GtkWidget* build_menu_bar(const Menu& menu, const MenuActions& actions) {
     if (items.empty()) continue;  // the Help menu: on Linux there is no help search to put in it
     GtkWidget* title = gtk_menu_item_new_with_mnemonic(underscore_mnemonics(submenu.title).c_str());
     GtkWidget* dropdown = gtk_menu_new();
-    for (const MenuItem& item : items) gtk_menu_shell_append(GTK_MENU_SHELL(dropdown), build_item(item, shared_actions));
+    for (const MenuItem& item : items)
+      gtk_menu_shell_append(GTK_MENU_SHELL(dropdown), build_item(item, shared_actions));
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), dropdown);
     gtk_menu_shell_append(GTK_MENU_SHELL(bar), title);
   }

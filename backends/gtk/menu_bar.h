@@ -38,10 +38,10 @@ GtkWidget* build_menu_bar(const Menu& menu, const MenuActions& actions);
 
 // Makes the menu's Linux shortcuts (and F11) work in `window`, whether or not it shows the
 // menu bar, in every keyboard layout (a key of a non-Latin layout is matched by its place on
-// the keyboard). Commands that make no sense for the window (see acts_on_window) do nothing. Commands of the window and application (quit, close, minimise, full screen) take
-// the key before the page sees it; editing shortcuts (Control-Z/X/C/V/A, Shift-Control-Z)
-// go to the focused widget first, so the web view performs them natively and the page still
-// sees the key, and the editing callback runs only if nothing focused took the key.
+// the keyboard). Commands that make no sense for the window (see acts_on_window) do nothing. Commands of the window and
+// application (quit, close, minimise, full screen) take the key before the page sees it; editing shortcuts
+// (Control-Z/X/C/V/A, Shift-Control-Z) go to the focused widget first, so the web view performs them natively and the
+// page still sees the key, and the editing callback runs only if nothing focused took the key.
 void install_menu_shortcuts(GtkWindow* window, const Menu& menu, const MenuActions& actions);
 
 // The standard About panel with the program name and version; copyright and publisher only

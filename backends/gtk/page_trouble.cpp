@@ -28,8 +28,7 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, 
   return TRUE;
 }
 
-gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags,
-                                        gpointer data) {
+gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags, gpointer data) {
   WindowRecord& record = record_of(data);
   if (!record.on_trouble) return FALSE;  // load-failed follows
   if (!record.committed) record.on_trouble->load_failed(LoadFailure::SecureConnection);
@@ -82,15 +81,16 @@ WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
   webkit_web_view_set_background_color(view, &background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_notice_decide_policy), &record);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_notice_process_terminated), &record);
-  g_signal_connect(view, "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer)
-                                                        -> gboolean { return TRUE; }),
+  g_signal_connect(
+      view, "load-failed",
+      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) -> gboolean { return TRUE; }),
+      nullptr);
+  g_signal_connect(view, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
                    nullptr);
-  g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                     return nullptr;
-                   }),
-                   nullptr);
-  g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                                        WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+  g_signal_connect(view, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer) -> gboolean { return TRUE; }),
                    nullptr);
   // In the page's place, below the menu bar.
   gtk_box_pack_start(GTK_BOX(gtk_widget_get_parent(GTK_WIDGET(record.view))), GTK_WIDGET(view), TRUE, TRUE, 0);
@@ -164,12 +164,11 @@ void GtkBackend::run_after(std::chrono::milliseconds delay, std::function<void()
 void GtkBackend::watch_network(std::function<void()> on_available) {
   auto& watcher = network_watchers_.emplace_back(std::make_unique<NetworkWatcher>());
   watcher->on_available = std::move(on_available);
-  watcher->handler = g_signal_connect(
-      g_network_monitor_get_default(), "network-changed",
-      G_CALLBACK(+[](GNetworkMonitor*, gboolean available, gpointer data) {
-        if (available) static_cast<NetworkWatcher*>(data)->on_available();
-      }),
-      watcher.get());
+  watcher->handler = g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                                      G_CALLBACK(+[](GNetworkMonitor*, gboolean available, gpointer data) {
+                                        if (available) static_cast<NetworkWatcher*>(data)->on_available();
+                                      }),
+                                      watcher.get());
 }
 
 NetworkWatcher::~NetworkWatcher() {

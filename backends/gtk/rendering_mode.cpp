@@ -15,8 +15,7 @@ bool has_gpu_render_node() {
 }  // namespace
 
 WebKitHardwareAccelerationPolicy choose_acceleration_policy() {
-  return has_gpu_render_node() ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                               : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+  return has_gpu_render_node() ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
 }
 
 }  // namespace playnook::host::gtk

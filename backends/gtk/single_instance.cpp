@@ -39,8 +39,7 @@ void add_action(GApplication* application, const char* name, const GVariantType*
 }
 }  // namespace
 
-SingleInstance SingleInstance::claim(const std::string& application_id, const LaunchToken& token,
-                                     Requests requests) {
+SingleInstance SingleInstance::claim(const std::string& application_id, const LaunchToken& token, Requests requests) {
   SingleInstance instance;
   if (!g_application_id_is_valid(application_id.c_str())) return instance;
   instance.requests_ = std::make_unique<Requests>(std::move(requests));
@@ -60,9 +59,8 @@ SingleInstance SingleInstance::claim(const std::string& application_id, const La
     return instance;
   }
   if (g_application_get_is_remote(application)) {
-    g_action_group_activate_action(
-        G_ACTION_GROUP(application), kBringForward,
-        g_variant_new("(ss)", token.startup_id.c_str(), token.activation_token.c_str()));
+    g_action_group_activate_action(G_ACTION_GROUP(application), kBringForward,
+                                   g_variant_new("(ss)", token.startup_id.c_str(), token.activation_token.c_str()));
     // The call leaves from GDBus's own thread: wait until it is on the bus before exiting.
     if (GDBusConnection* bus = g_application_get_dbus_connection(application))
       g_dbus_connection_flush_sync(bus, nullptr, nullptr);

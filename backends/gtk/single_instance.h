@@ -37,7 +37,7 @@ class SingleInstance {
   void flush() const;
 
  private:
-  std::unique_ptr<Requests> requests_;  // the signal handlers' data: its address must not move
+  std::unique_ptr<Requests> requests_;    // the signal handlers' data: its address must not move
   GObjectPtr<GApplication> application_;  // declared last, so it goes before what it calls
   bool handed_over_ = false;
 };

@@ -48,8 +48,9 @@ void on_scale_changed(GObject* object, GParamSpec*, gpointer data) {
   record.last_scale = scale;
   emit(record, "kestrel://scale-change",
        {{"scaleFactor", scale},
-        {"size", {{"width", gtk_widget_get_allocated_width(widget) * scale},
-                  {"height", gtk_widget_get_allocated_height(widget) * scale}}}});
+        {"size",
+         {{"width", gtk_widget_get_allocated_width(widget) * scale},
+          {"height", gtk_widget_get_allocated_height(widget) * scale}}}});
 }
 
 // --- File drags -------------------------------------------------------------------------------

@@ -113,7 +113,8 @@ void centre_on_primary(NSWindow* window) {
 }
 
 NSURL* content_url(const WindowContent& content) {
-  if (const auto* page = std::get_if<AppPage>(&content)) return [NSURL URLWithString:to_ns("kestrel://localhost/" + page->path)];
+  if (const auto* page = std::get_if<AppPage>(&content))
+    return [NSURL URLWithString:to_ns("kestrel://localhost/" + page->path)];
   return [NSURL URLWithString:to_ns(std::get<ExternalUrl>(content).url)];
 }
 

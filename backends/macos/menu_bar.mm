@@ -17,8 +17,7 @@ NSDictionary* about_options(const AboutPanelFields& fields) {
   options[@"ApplicationVersion"] = to_ns(fields.application_version);
   options[@"Version"] = @"";
   if (!fields.copyright.empty()) options[@"Copyright"] = to_ns(fields.copyright);
-  if (!fields.credits.empty())
-    options[@"Credits"] = [[NSAttributedString alloc] initWithString:to_ns(fields.credits)];
+  if (!fields.credits.empty()) options[@"Credits"] = [[NSAttributedString alloc] initWithString:to_ns(fields.credits)];
   return options;
 }
 

@@ -40,7 +40,10 @@ NSHTTPURLResponse* make_response(NSURL* url, const host::SchemeReply& reply) {
   if (!reply.content_type.empty()) fields[@"Content-Type"] = to_ns(reply.content_type);
   for (const auto& [name, value] : reply.headers) fields[to_ns(name)] = to_ns(value);
   fields[@"Content-Length"] = [NSString stringWithFormat:@"%lu", static_cast<unsigned long>(reply.body.size())];
-  return [[NSHTTPURLResponse alloc] initWithURL:url statusCode:reply.status HTTPVersion:@"HTTP/1.1" headerFields:fields];
+  return [[NSHTTPURLResponse alloc] initWithURL:url
+                                     statusCode:reply.status
+                                    HTTPVersion:@"HTTP/1.1"
+                                   headerFields:fields];
 }
 
 // The request's body: in memory when the engine kept it there, else read from its stream (fetch
@@ -134,9 +137,8 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
   call.webview_address = record->committed_uri;
   // The handler outlives every task (the backend holds it); the task is held by the running set.
   PNSchemeHandler* handler = self;
-  state->calls()->on_ipc_request(call, [handler, task](host::SchemeReply reply) {
-    [handler finishTask:task reply:std::move(reply)];
-  });
+  state->calls()->on_ipc_request(
+      call, [handler, task](host::SchemeReply reply) { [handler finishTask:task reply:std::move(reply)]; });
 }
 
 - (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)task {

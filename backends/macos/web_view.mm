@@ -31,7 +31,9 @@ WKNavigationResponsePolicy to_response_policy(host::Policy policy) {
 json dragged_paths(id<NSDraggingInfo> info) {
   json paths = json::array();
   NSArray* urls = [info.draggingPasteboard readObjectsForClasses:@[ [NSURL class] ]
-                                                          options:@{NSPasteboardURLReadingFileURLsOnlyKey : @YES}];
+                                                         options:@{
+                                                           NSPasteboardURLReadingFileURLsOnlyKey : @YES
+                                                         }];
   for (id item in urls) {
     if ([item isKindOfClass:[NSURL class]] && [(NSURL*)item isFileURL])
       paths.push_back(playnook::host::macos::to_std([(NSURL*)item path]));
@@ -140,9 +142,7 @@ json dragged_paths(id<NSDraggingInfo> info) {
   [self webView:webView didFinishNavigation:navigation];
 }
 
-- (void)webView:(WKWebView*)webView
-    didFailProvisionalNavigation:(WKNavigation*)navigation
-                       withError:(NSError*)error {
+- (void)webView:(WKWebView*)webView didFailProvisionalNavigation:(WKNavigation*)navigation withError:(NSError*)error {
   if (WindowRecord* record = [self record]) record->committed = false;
 }
 

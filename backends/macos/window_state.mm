@@ -24,17 +24,17 @@ std::string screen_name(NSScreen* screen) {
 }
 
 MonitorInfo describe(NSScreen* screen, bool primary) {
-  return monitor_info({screen_name(screen), to_rect(screen.frame), to_rect(screen.visibleFrame),
-                       screen.backingScaleFactor},
-                      primary_height(), primary);
+  return monitor_info(
+      {screen_name(screen), to_rect(screen.frame), to_rect(screen.visibleFrame), screen.backingScaleFactor},
+      primary_height(), primary);
 }
 
 }  // namespace
 
 std::string current_theme() {
   if (@available(macOS 10.14, *)) {
-    NSAppearanceName match =
-        [NSApp.effectiveAppearance bestMatchFromAppearancesWithNames:@[ NSAppearanceNameAqua, NSAppearanceNameDarkAqua ]];
+    NSAppearanceName match = [NSApp.effectiveAppearance
+        bestMatchFromAppearancesWithNames:@[ NSAppearanceNameAqua, NSAppearanceNameDarkAqua ]];
     if ([match isEqualToString:NSAppearanceNameDarkAqua]) return "dark";
   }
   return "light";

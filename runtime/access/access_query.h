@@ -14,8 +14,7 @@ namespace playnook::access {
 // of `key` whose origin context matches and that name the web view or the window, in table
 // order, or refused when there are none.
 std::optional<std::vector<Grant>> query_access(const AccessTableData& table, std::string_view key,
-                                               std::string_view window, std::string_view webview,
-                                               const Origin& origin);
+                                               std::string_view window, std::string_view webview, const Origin& origin);
 
 // Whether the grant's origin context admits a call from `origin`.
 bool context_matches(const OriginContext& context, const Origin& origin);

@@ -5,9 +5,7 @@
 namespace playnook::access {
 namespace {
 
-std::vector<std::string> to_strings(std::span<const std::string_view> names) {
-  return {names.begin(), names.end()};
-}
+std::vector<std::string> to_strings(std::span<const std::string_view> names) { return {names.begin(), names.end()}; }
 
 OriginContext to_context(const GrantRecord& record) {
   if (record.context == GrantRecord::Context::Local) return LocalContext{};

@@ -89,8 +89,8 @@ class AccessTable {
   AccessTable& operator=(const AccessTable&) = delete;
 
   // The grants that admit the call, in table order, or nullopt when the call is refused.
-  std::optional<std::vector<Grant>> query(std::string_view key, std::string_view window,
-                                          std::string_view webview, const Origin& origin) const;
+  std::optional<std::vector<Grant>> query(std::string_view key, std::string_view window, std::string_view webview,
+                                          const Origin& origin) const;
   std::optional<std::vector<Grant>> query(std::string_view key, const CallContext& caller) const {
     return query(key, caller.window_label, caller.webview_label, caller.origin);
   }

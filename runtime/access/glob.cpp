@@ -36,16 +36,14 @@ std::optional<Step> match_class(std::string_view pattern, std::size_t open, char
 // One non-star element of the pattern against one character of the text.
 Step match_one(std::string_view pattern, std::size_t p, char c) {
   switch (pattern[p]) {
-    case '?':
-      return {true, p + 1};
+    case '?': return {true, p + 1};
     case '[':
       if (auto step = match_class(pattern, p, c)) return *step;
       return {c == '[', p + 1};
     case '\\':
       if (p + 1 < pattern.size()) return {c == pattern[p + 1], p + 2};
       return {c == '\\', p + 1};
-    default:
-      return {c == pattern[p], p + 1};
+    default: return {c == pattern[p], p + 1};
   }
 }
 

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/expected.h"
 #include "runtime/access/access_table.h"
-#include "runtime/transport/ipc_request.h"
 #include "runtime/access/origin.h"
+#include "runtime/expected.h"
+#include "runtime/transport/ipc_request.h"
 #include "runtime/transport/payload.h"
 #include "runtime/transport/reply.h"
 

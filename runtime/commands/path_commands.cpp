@@ -136,42 +136,23 @@ Expected<std::string> resolve_base_directory(BaseDirectory directory, std::strin
 
   std::optional<std::string> found;
   switch (directory) {
-    case BaseDirectory::home:
-      found = home;
-      break;
-    case BaseDirectory::cache:
-      found = xdg("XDG_CACHE_HOME", ".cache");
-      break;
-    case BaseDirectory::config:
-      found = xdg("XDG_CONFIG_HOME", ".config");
-      break;
+    case BaseDirectory::home: found = home; break;
+    case BaseDirectory::cache: found = xdg("XDG_CACHE_HOME", ".cache"); break;
+    case BaseDirectory::config: found = xdg("XDG_CONFIG_HOME", ".config"); break;
     case BaseDirectory::data:
-    case BaseDirectory::local_data:
-      found = xdg("XDG_DATA_HOME", ".local/share");
-      break;
-    case BaseDirectory::temp:
-      found = absolute_env("TMPDIR").value_or("/tmp");
-      break;
-    case BaseDirectory::runtime:
-      found = absolute_env("XDG_RUNTIME_DIR");
-      break;
-    case BaseDirectory::app_config:
-      found = in_app(xdg("XDG_CONFIG_HOME", ".config"));
-      break;
+    case BaseDirectory::local_data: found = xdg("XDG_DATA_HOME", ".local/share"); break;
+    case BaseDirectory::temp: found = absolute_env("TMPDIR").value_or("/tmp"); break;
+    case BaseDirectory::runtime: found = absolute_env("XDG_RUNTIME_DIR"); break;
+    case BaseDirectory::app_config: found = in_app(xdg("XDG_CONFIG_HOME", ".config")); break;
     case BaseDirectory::app_data:
-    case BaseDirectory::app_local_data:
-      found = in_app(xdg("XDG_DATA_HOME", ".local/share"));
-      break;
-    case BaseDirectory::app_cache:
-      found = in_app(xdg("XDG_CACHE_HOME", ".cache"));
-      break;
+    case BaseDirectory::app_local_data: found = in_app(xdg("XDG_DATA_HOME", ".local/share")); break;
+    case BaseDirectory::app_cache: found = in_app(xdg("XDG_CACHE_HOME", ".cache")); break;
     case BaseDirectory::app_log: {
       auto data = in_app(xdg("XDG_DATA_HOME", ".local/share"));
       if (data) found = *data + "/logs";
       break;
     }
-    default:
-      break;  // user folders, resources, fonts, executables: not provided on this platform
+    default: break;  // user folders, resources, fonts, executables: not provided on this platform
   }
   if (!found) return Error{"unknown path"};
   return std::string(strip_trailing_slashes(normalize_path(*found)));
@@ -198,8 +179,7 @@ void register_path_commands(CommandRegistry& registry, std::string identifier) {
   registry.add("path", "extname", with_path("extname", [](const std::string& p) { return path_extname(p); }));
   registry.add("path", "is_absolute",
                with_path("is_absolute", [](const std::string& p) { return path_is_absolute(p); }));
-  registry.add("path", "join",
-               with_paths("join", [](const std::vector<std::string>& p) { return join_paths(p); }));
+  registry.add("path", "join", with_paths("join", [](const std::vector<std::string>& p) { return join_paths(p); }));
   registry.add("path", "resolve", with_paths("resolve", [](const std::vector<std::string>& p) {
                  return resolve_paths(p, current_directory());
                }));
@@ -217,9 +197,9 @@ void register_path_commands(CommandRegistry& registry, std::string identifier) {
                  auto number = args.unsigned_number("directory");
                  if (!number) return number.error();
                  if (*number < 1 || *number > static_cast<std::uint64_t>(BaseDirectory::template_dir)) {
-                   return Error{invalid_args_message("directory", "resolve_directory",
-                                                     "invalid value: integer `" + std::to_string(*number) +
-                                                         "`, expected a base directory")};
+                   return Error{invalid_args_message(
+                       "directory", "resolve_directory",
+                       "invalid value: integer `" + std::to_string(*number) + "`, expected a base directory")};
                  }
                  auto path = args.optional_string("path");
                  if (!path) return path.error();

@@ -43,7 +43,6 @@ std::optional<std::vector<std::uint8_t>> AssetStore::get(std::string_view key) c
   return brotli_decode(tables_.streams[slot->entry]);
 }
 
-
 std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint8_t> stream) {
   const std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
@@ -60,14 +59,12 @@ std::optional<std::vector<std::uint8_t>> brotli_decode(std::span<const std::uint
     const std::uint8_t* chunk = BrotliDecoderTakeOutput(decoder.get(), &produced);
     out.insert(out.end(), chunk, chunk + produced);
     switch (result) {
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        continue;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT: continue;
       case BROTLI_DECODER_RESULT_SUCCESS:
         if (available_in != 0) return std::nullopt;  // trailing bytes: not one clean stream
         return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // truncated
-      case BROTLI_DECODER_RESULT_ERROR:
-        return std::nullopt;
+      case BROTLI_DECODER_RESULT_ERROR: return std::nullopt;
     }
   }
 }

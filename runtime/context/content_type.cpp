@@ -27,8 +27,8 @@ bool is_markup_space(std::uint8_t b) { return b == 0x09 || b == 0x0A || b == 0x0
 // Tags that mark a document as HTML when they open it (after white space), each followed
 // by a space or ">" so that "<bold" is not "<b".
 constexpr std::array<std::string_view, 17> kHtmlOpeners = {
-    "<!doctype html", "<html", "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table",
-    "<a",             "<style", "<title", "<b",    "<body",   "<br", "<p",  "<!--"};
+    "<!doctype html", "<html",  "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table", "<a",
+    "<style",         "<title", "<b",    "<body",   "<br",     "<p",  "<!--"};
 
 std::optional<std::string_view> sniff_markup(std::span<const std::uint8_t> bytes) {
   if (starts_with(bytes, "\xEF\xBB\xBF")) bytes = bytes.subspan(3);
@@ -61,7 +61,9 @@ std::optional<std::string_view> sniff_content_type(std::span<const std::uint8_t>
       {"%PDF-"sv, "application/pdf"},
       {"wOFF"sv, "font/woff"},
       {"wOF2"sv, "font/woff2"},
-      {"\x00" "asm"sv, "application/wasm"},
+      {"\x00"
+       "asm"sv,
+       "application/wasm"},
   }};
   for (const auto& [signature, type] : kSignatures) {
     if (starts_with(bytes, signature)) return type;
@@ -74,12 +76,23 @@ std::optional<std::string_view> sniff_content_type(std::span<const std::uint8_t>
 
 std::string_view content_type_for_extension(std::string_view path) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kTypes = {{
-      {"html", "text/html"},       {"htm", "text/html"},           {"css", "text/css"},
-      {"js", "text/javascript"},   {"mjs", "text/javascript"},     {"json", "application/json"},
-      {"png", "image/png"},        {"jpg", "image/jpeg"},          {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},        {"webp", "image/webp"},         {"svg", "image/svg+xml"},
-      {"ico", "image/x-icon"},     {"txt", "text/plain"},          {"wasm", "application/wasm"},
-      {"woff2", "font/woff2"},     {"woff", "font/woff"},
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"css", "text/css"},
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"json", "application/json"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
+      {"svg", "image/svg+xml"},
+      {"ico", "image/x-icon"},
+      {"txt", "text/plain"},
+      {"wasm", "application/wasm"},
+      {"woff2", "font/woff2"},
+      {"woff", "font/woff"},
   }};
   const std::size_t slash = path.rfind('/');
   const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -61,7 +61,7 @@ struct DiskImagePackaging {
 };
 
 struct PackagingSettings {
-  bool all_targets = true;  // every format the build platform offers
+  bool all_targets = true;                  // every format the build platform offers
   std::span<const std::string_view> icons;  // relative to the manifest's directory
   std::optional<std::string_view> publisher;
   std::optional<std::string_view> homepage;

@@ -15,7 +15,7 @@ namespace playnook::context {
 
 // The scripts the host adds to every web view when the global API is on, in this order.
 inline constexpr std::array<std::string_view, 2> kGlobalApiScriptNames = {"core API script",
-                                                                         "shell plug-in API script"};
+                                                                          "shell plug-in API script"};
 
 struct GlobalApiScript {
   std::string_view name;
@@ -32,10 +32,10 @@ struct WindowConfig {
 // asset_request.h), and page messages always go straight to the host (the pattern name the
 // pages see is part of the host's start-up script).
 struct SecuritySettings {
-  bool freeze_prototype = false;       // never prepend Object.freeze(Object.prototype)
-  bool asset_protocol_enabled = false;  // no scheme serves files from disk
+  bool freeze_prototype = false;                  // never prepend Object.freeze(Object.prototype)
+  bool asset_protocol_enabled = false;            // no scheme serves files from disk
   std::vector<std::string> asset_protocol_scope;  // allow-list; empty
-  std::vector<std::string> capabilities;  // the access table comes from the compiled-in capability
+  std::vector<std::string> capabilities;          // the access table comes from the compiled-in capability
 };
 
 struct RuntimeSettings {

@@ -11,9 +11,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool all_digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), is_digit); }
 
-bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
+bool is_identifier_char(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'; }
 
 Expected<std::uint64_t> parse_number(std::string_view part, std::string_view what) {
   if (!all_digits(part)) return Error{std::string(what) + " is not a decimal number"};
@@ -28,8 +26,7 @@ Expected<std::uint64_t> parse_number(std::string_view part, std::string_view wha
 
 // Splits a dot-separated identifier list; `numeric_rule` rejects leading zeros in
 // all-digit identifiers (pre-release only).
-Expected<std::vector<std::string>> parse_identifiers(std::string_view text, std::string_view what,
-                                                     bool numeric_rule) {
+Expected<std::vector<std::string>> parse_identifiers(std::string_view text, std::string_view what, bool numeric_rule) {
   std::vector<std::string> out;
   for (;;) {
     const std::size_t dot = text.find('.');

@@ -7,15 +7,11 @@ namespace {
 
 std::string type_word(const nlohmann::json& value) {
   switch (value.type()) {
-    case nlohmann::json::value_t::null:
-      return "null";
-    case nlohmann::json::value_t::boolean:
-      return "boolean `" + dump_json(value) + "`";
+    case nlohmann::json::value_t::null: return "null";
+    case nlohmann::json::value_t::boolean: return "boolean `" + dump_json(value) + "`";
     case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-      return "integer `" + dump_json(value) + "`";
-    case nlohmann::json::value_t::number_float:
-      return "floating point `" + dump_json(value) + "`";
+    case nlohmann::json::value_t::number_unsigned: return "integer `" + dump_json(value) + "`";
+    case nlohmann::json::value_t::number_float: return "floating point `" + dump_json(value) + "`";
     case nlohmann::json::value_t::string: {
       auto text = value.get<std::string>();
       if (text.size() > 64) {
@@ -25,12 +21,9 @@ std::string type_word(const nlohmann::json& value) {
       }
       return "string \"" + text + "\"";
     }
-    case nlohmann::json::value_t::array:
-      return "sequence";
-    case nlohmann::json::value_t::object:
-      return "map";
-    default:
-      return "value";
+    case nlohmann::json::value_t::array: return "sequence";
+    case nlohmann::json::value_t::object: return "map";
+    default: return "value";
   }
 }
 
@@ -103,8 +96,8 @@ Expected<std::uint64_t> Args::unsigned_number(std::string_view arg) const {
   if (!found) return found.error();
   const nlohmann::json* value = *found;
   if (value == nullptr) return Error{invalid_args_message(arg, command_, "missing field `" + std::string(arg) + "`")};
-  if (!value->is_number_integer() || (value->is_number_integer() && !value->is_number_unsigned() &&
-                                      value->get<std::int64_t>() < 0)) {
+  if (!value->is_number_integer() ||
+      (value->is_number_integer() && !value->is_number_unsigned() && value->get<std::int64_t>() < 0)) {
     return Error{invalid_args_message(arg, command_, invalid_type_detail(*value, "an unsigned integer"))};
   }
   return value->get<std::uint64_t>();

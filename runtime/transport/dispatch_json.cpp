@@ -1,6 +1,5 @@
 #include "runtime/transport/dispatch_json.h"
 
-
 namespace playnook::access {
 namespace {
 
@@ -22,9 +21,7 @@ std::size_t nesting_depth(std::string_view text, std::size_t limit) {
       continue;
     }
     switch (c) {
-      case '"':
-        in_string = true;
-        break;
+      case '"': in_string = true; break;
       case '[':
       case '{':
         if (++depth > deepest) {
@@ -36,8 +33,7 @@ std::size_t nesting_depth(std::string_view text, std::size_t limit) {
       case '}':
         if (depth > 0) --depth;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return deepest;

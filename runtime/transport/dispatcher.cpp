@@ -99,8 +99,8 @@ void Dispatcher::dispatch(IncomingCall call, const CallSource& source, Respond r
   }
   // The task owns copies of the handler, the context and the payload, so nothing it uses can go
   // away while it waits in the queue.
-  const bool queued = pool_.submit(
-      [reply, handler = found.handler, context = std::move(context), payload = std::move(call.payload)]() {
+  const bool queued =
+      pool_.submit([reply, handler = found.handler, context = std::move(context), payload = std::move(call.payload)]() {
         reply->send(run_handler(handler, context, payload));
       });
   if (!queued) reply->send(Reply::error("Command " + call.cmd + " failed: the host is shutting down"));

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "runtime/access/access_table.h"
+#include "runtime/access/origin.h"
 #include "runtime/commands/command_registry.h"
+#include "runtime/commands/worker_pool.h"
 #include "runtime/transport/invoke_key_check.h"
 #include "runtime/transport/ipc_request.h"
-#include "runtime/access/origin.h"
 #include "runtime/transport/reply.h"
-#include "runtime/commands/worker_pool.h"
 
 namespace playnook::access {
 

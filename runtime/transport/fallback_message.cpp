@@ -33,7 +33,8 @@ Expected<std::vector<std::uint8_t>> bytes_from_array(const json& payload) {
   bytes.reserve(payload.size());
   for (const auto& item : payload) {
     const auto n = as_u32(&item);
-    if (!n || *n > 255) return Error{"invalid bytes payload: " + dump_json(item).substr(0, 32) + " is not a byte value"};
+    if (!n || *n > 255)
+      return Error{"invalid bytes payload: " + dump_json(item).substr(0, 32) + " is not a byte value"};
     bytes.push_back(static_cast<std::uint8_t>(*n));
   }
   return bytes;

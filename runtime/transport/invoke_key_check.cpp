@@ -9,16 +9,11 @@ namespace {
 
 std::string escape_byte(unsigned char c) {
   switch (c) {
-    case '\n':
-      return "\\n";
-    case '\r':
-      return "\\r";
-    case '\t':
-      return "\\t";
-    case '\\':
-      return "\\\\";
-    default:
-      break;
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\\': return "\\\\";
+    default: break;
   }
   if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
   constexpr char kHex[] = "0123456789abcdef";

@@ -50,8 +50,8 @@ struct IncomingCall {
   // Primary path: the Origin header the web view set. Fallback path: the page's own
   // __KESTREL_PAGE_URL__, which page script could forge (see Dispatcher).
   std::string origin;
-  Headers headers;                 // primary path: the other request headers (never the invoke key)
-  nlohmann::json options;          // fallback path: the envelope's options, else null
+  Headers headers;         // primary path: the other request headers (never the invoke key)
+  nlohmann::json options;  // fallback path: the envelope's options, else null
   CallPath path = CallPath::primary;
   // Set when the payload could not be read. It is answered only after the invoke-key test,
   // so a caller without the key learns nothing from it.

@@ -62,13 +62,15 @@ Expected<Url> parse_url(std::string_view text) {
   const bool has_authority = parsed.uri.hostText.first != nullptr;
   if (!has_authority) return Error{"URL has no authority"};
   url.host = lower(range_text(parsed.uri.hostText));
-  if (parsed.uri.hostData.ip6 != nullptr || parsed.uri.hostData.ipFuture.first != nullptr) url.host = "[" + url.host + "]";
+  if (parsed.uri.hostData.ip6 != nullptr || parsed.uri.hostData.ipFuture.first != nullptr)
+    url.host = "[" + url.host + "]";
   if (url.host.empty() || url.host == "[]") return Error{"empty host"};
   const std::string port_text = range_text(parsed.uri.portText);
   if (!port_text.empty()) {
     unsigned value = 0;
     const auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), value);
-    if (ec != std::errc{} || end != port_text.data() + port_text.size() || value > 65535) return Error{"invalid port number"};
+    if (ec != std::errc{} || end != port_text.data() + port_text.size() || value > 65535)
+      return Error{"invalid port number"};
     url.port = static_cast<std::uint16_t>(value);
   }
   for (UriPathSegmentA* segment = parsed.uri.pathHead; segment != nullptr; segment = segment->next)

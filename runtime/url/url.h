@@ -11,11 +11,11 @@
 namespace playnook {
 
 struct Url {
-  std::string scheme;  // lower case
-  std::string host;    // lower case; an IPv6 host keeps its brackets
+  std::string scheme;                 // lower case
+  std::string host;                   // lower case; an IPv6 host keeps its brackets
   std::optional<std::uint16_t> port;  // as written; see effective_port()
-  std::string path;    // as written, "/" when the authority is followed by nothing
-  std::string query;   // without "?"
+  std::string path;                   // as written, "/" when the authority is followed by nothing
+  std::string query;                  // without "?"
   std::string fragment;
 
   // The port written, or the scheme's default (80 for http/ws, 443 for https/wss).

@@ -30,8 +30,8 @@ TEST(LoadErrorKind, MapsEngineErrors) {
       {"engine transport offline", WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT, false, K::NoNetwork},
       {"cancelled by a newer load", WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, false, std::nullopt},
       {"cancelled io", G_IO_ERROR, G_IO_ERROR_CANCELLED, true, std::nullopt},
-      {"turned into a download", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE,
-       true, std::nullopt},
+      {"turned into a download", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, true,
+       std::nullopt},
       {"restricted port", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, true, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(load_failure_kind(c.domain, c.code, c.network), c.kind) << c.name;

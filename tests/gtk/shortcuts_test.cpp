@@ -29,8 +29,7 @@ struct Recorder {
 guint keycode_of(guint keyval) {
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
-  if (!gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
-                                         &count))
+  if (!gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count))
     return 0;
   const guint code = keys[0].keycode;
   g_free(keys);
@@ -70,8 +69,8 @@ constexpr unsigned kShiftControl = GDK_CONTROL_MASK | GDK_SHIFT_MASK;
 
 struct KeyCase {
   const char* what;
-  guint keyval;       // what the active layout group made of the key
-  guint latin;        // the key, by its symbol in the Latin group
+  guint keyval;  // what the active layout group made of the key
+  guint latin;   // the key, by its symbol in the Latin group
   int group;
   unsigned modifiers;
   const char* on_main;    // action in a resizable window with a frame, "" for none

@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   std::string temporary = std::string(file) + ".part";
   {
     std::ofstream out(temporary);
-    out << "pid " << ::getpid() << "\nsid " << ::getsid(0) << "\npgid " << ::getpgrp() << "\nnull " << nulls
-        << "\nfds " << fds << "\n";
+    out << "pid " << ::getpid() << "\nsid " << ::getsid(0) << "\npgid " << ::getpgrp() << "\nnull " << nulls << "\nfds "
+        << fds << "\n";
     for (int i = 1; i < argc; ++i) out << "arg " << argv[i] << "\n";
   }
   if (std::rename(temporary.c_str(), file) != 0) return 2;

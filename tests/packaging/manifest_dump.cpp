@@ -18,9 +18,7 @@ using playnook::kManifest;
 
 json text(std::string_view value) { return std::string(value); }
 
-json optional_text(const std::optional<std::string_view>& value) {
-  return value ? text(*value) : json(nullptr);
-}
+json optional_text(const std::optional<std::string_view>& value) { return value ? text(*value) : json(nullptr); }
 
 json point(const playnook::context::Point& p) { return {{"x", p.x}, {"y", p.y}}; }
 

@@ -30,7 +30,8 @@ std::string site_on_other_port() {
 
 TEST(AccessCatalog, SetsHoldTheirCommandsAndDefaultSets) {
   std::map<std::string, std::size_t> commands;
-  for (const SetManifest& manifest : playnook::permission_catalog()) commands[std::string(manifest.id)] = manifest.commands.size();
+  for (const SetManifest& manifest : playnook::permission_catalog())
+    commands[std::string(manifest.id)] = manifest.commands.size();
   EXPECT_EQ(commands, (std::map<std::string, std::size_t>{{"core", 0},
                                                           {"core:app", 15},
                                                           {"core:event", 4},

@@ -148,9 +148,9 @@ TEST(AssetImagesTest, IconFilesHaveTheirSizesAndLayout) {
     ASSERT_GE(length, 8U);
     ASSERT_LE(pos + length, icns.size());
     SCOPED_TRACE(type);
-    expect_png_layout({icns.begin() + static_cast<std::ptrdiff_t>(pos + 8),
-                       icns.begin() + static_cast<std::ptrdiff_t>(pos + length)},
-                      icns_sides.at(type));
+    expect_png_layout(
+        {icns.begin() + static_cast<std::ptrdiff_t>(pos + 8), icns.begin() + static_cast<std::ptrdiff_t>(pos + length)},
+        icns_sides.at(type));
     pos += length;
   }
   EXPECT_GE(entries, 5U);
@@ -171,9 +171,9 @@ TEST(AssetImagesTest, IconFilesHaveTheirSizesAndLayout) {
     const std::size_t size = le32(dir + 8);
     const std::size_t offset = le32(dir + 12);
     ASSERT_LE(offset + size, ico.size());
-    expect_png_layout({ico.begin() + static_cast<std::ptrdiff_t>(offset),
-                       ico.begin() + static_cast<std::ptrdiff_t>(offset + size)},
-                      side);
+    expect_png_layout(
+        {ico.begin() + static_cast<std::ptrdiff_t>(offset), ico.begin() + static_cast<std::ptrdiff_t>(offset + size)},
+        side);
   }
 }
 

@@ -49,9 +49,8 @@ TEST(AssetStoreTest, HoldsTheFrontEndFilesInOrderAndDecodesEachExactly) {
 TEST(AssetStoreTest, LookupIsExactAndCaseSensitive) {
   const AssetStore store = playnook::compiled_asset_store();
   using namespace std::string_view_literals;
-  const std::string_view misses[] = {"/LOGO.PNG",     "logo.png", "/logo.png/", "/logo.pn",
-                                     "/logo.png ",    "",         "/",          "/splash",
-                                     "/web/logo.png", "/logo.png\0"sv};
+  const std::string_view misses[] = {"/LOGO.PNG", "logo.png", "/logo.png/", "/logo.pn",      "/logo.png ",
+                                     "",          "/",        "/splash",    "/web/logo.png", "/logo.png\0"sv};
   for (const std::string_view key : misses) {
     EXPECT_FALSE(store.get(key).has_value()) << key;
   }

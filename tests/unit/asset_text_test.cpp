@@ -18,9 +18,11 @@ TEST(AssetTextTest, RepairsUtf8ByMaximalSubparts) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain ascii", "plain ascii"},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // valid: unchanged
-      {"a\x80z", "a" + r + "z"},                     // lone continuation byte
-      {"\xE2\x82", r},                               // truncated at the end: one replacement
-      {"\xF0\x9F\x98" "A", r + "A"},                 // truncated before ASCII
+      {"a\x80z", "a" + r + "z"},  // lone continuation byte
+      {"\xE2\x82", r},            // truncated at the end: one replacement
+      {"\xF0\x9F\x98"
+       "A",
+       r + "A"},                                     // truncated before ASCII
       {"\xC0\xAF", r + r},                           // overlong lead: each byte on its own
       {"\xE0\x80\xAF", r + r + r},                   // overlong three-byte form
       {"\xED\xA0\x80", r + r + r},                   // surrogate

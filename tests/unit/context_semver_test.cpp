@@ -38,9 +38,26 @@ TEST(SemVerTest, ParsesAndPrintsWellFormedVersions) {
 
 TEST(SemVerTest, RejectsMalformedVersions) {
   const char* const bad[] = {
-      "",        "1",           "1.2",          "1.2.3.4",   "01.2.3",  "1.02.3",     "1.2.03",
-      "v1.2.3",  " 1.2.3",      "1.2.3 ",       "1.2.-3",    "1..3",    "1.2.3-",     "1.2.3+",
-      "1.2.3-a..b", "1.2.3-01", "1.2.3-a_b",    "1.2.3+a+b", "1.2.3+é", "a.b.c",
+      "",
+      "1",
+      "1.2",
+      "1.2.3.4",
+      "01.2.3",
+      "1.02.3",
+      "1.2.03",
+      "v1.2.3",
+      " 1.2.3",
+      "1.2.3 ",
+      "1.2.-3",
+      "1..3",
+      "1.2.3-",
+      "1.2.3+",
+      "1.2.3-a..b",
+      "1.2.3-01",
+      "1.2.3-a_b",
+      "1.2.3+a+b",
+      "1.2.3+é",
+      "a.b.c",
       "18446744073709551616.0.0",  // one past the largest unsigned 64-bit value
   };
   for (const char* text : bad) {
@@ -50,9 +67,10 @@ TEST(SemVerTest, RejectsMalformedVersions) {
 
 TEST(SemVerTest, OrdersByPrecedenceIgnoringBuildMetadata) {
   // Each strictly below the next.
-  const char* const ascending[] = {"1.0.0-alpha",      "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                                   "1.0.0-beta.2",     "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
-                                   "1.0.1",            "1.1.0",         "2.0.0",            "10.0.0"};
+  const char* const ascending[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                                   "1.0.0-beta",  "1.0.0-beta.2",  "1.0.0-beta.11",
+                                   "1.0.0-rc.1",  "1.0.0",         "1.0.1",
+                                   "1.1.0",       "2.0.0",         "10.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     const auto a = SemVer::parse(ascending[i]);
     const auto b = SemVer::parse(ascending[i + 1]);

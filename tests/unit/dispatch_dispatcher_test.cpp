@@ -1,6 +1,6 @@
 // The dispatcher: key test, origin and access check, lookup, and exactly one reply per call.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -92,9 +92,8 @@ class DispatchTest : public ::testing::Test {
           return Reply::json(std::get<nlohmann::json>(payload));
         },
         /*async=*/true);
-    registry.add("test", "throws", [](const CommandContext&, const Payload&) -> Expected<Reply> {
-      throw std::runtime_error("boom");
-    });
+    registry.add("test", "throws",
+                 [](const CommandContext&, const Payload&) -> Expected<Reply> { throw std::runtime_error("boom"); });
     registry.add(
         "test", "async_throws", [](const CommandContext&, const Payload&) -> Expected<Reply> { throw 42; },
         /*async=*/true);
@@ -129,7 +128,8 @@ class DispatchTest : public ::testing::Test {
     report_[1] = ::open("/dev/null", O_WRONLY);
     std::string out;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(report_[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(report_[0], buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<std::size_t>(n));
     return out;
   }
 

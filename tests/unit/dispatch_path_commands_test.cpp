@@ -3,17 +3,17 @@
 
 #include <map>
 
-#include "runtime/transport/dispatcher.h"
 #include "runtime/commands/path_commands.h"
+#include "runtime/transport/dispatcher.h"
 
 namespace playnook::access {
 namespace {
 
 TEST(DispatchPathCommands, Normalize) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "."},         {".", "."},          {"/", "/"},           {"//a//b/", "/a/b/"},     {"/a/./b/../c", "/a/c"},
-      {"/..", "/"},      {"/../a", "/a"},     {"a/..", "."},        {"../a/../..", "../.."},  {"a/b/../../..", ".."},
-      {"./a/", "a/"},    {"a//b", "a/b"},     {"/a/b/..", "/a"},    {"...", "..."},
+      {"", "."},      {".", "."},      {"/", "/"},        {"//a//b/", "/a/b/"},    {"/a/./b/../c", "/a/c"},
+      {"/..", "/"},   {"/../a", "/a"}, {"a/..", "."},     {"../a/../..", "../.."}, {"a/b/../../..", ".."},
+      {"./a/", "a/"}, {"a//b", "a/b"}, {"/a/b/..", "/a"}, {"...", "..."},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(normalize_path(in), out) << in;
 }
@@ -41,9 +41,15 @@ TEST(DispatchPathCommands, NameParts) {
     std::string extname;
   };
   const std::vector<Case> cases = {
-      {"/a/b/c.txt", "/a/b", "c.txt", ".txt"}, {"/a/b/", "/a", "b", ""},         {"c.tar.gz", ".", "c.tar.gz", ".gz"},
-      {"/", "/", "", ""},                      {"", ".", "", ""},                 {".bashrc", ".", ".bashrc", ""},
-      {"/a//b", "/a", "b", ""},                {"a.", ".", "a.", "."},            {"/a", "/", "a", ""},
+      {"/a/b/c.txt", "/a/b", "c.txt", ".txt"},
+      {"/a/b/", "/a", "b", ""},
+      {"c.tar.gz", ".", "c.tar.gz", ".gz"},
+      {"/", "/", "", ""},
+      {"", ".", "", ""},
+      {".bashrc", ".", ".bashrc", ""},
+      {"/a//b", "/a", "b", ""},
+      {"a.", ".", "a.", "."},
+      {"/a", "/", "a", ""},
       {"a/b.c/d", "a/b.c", "d", ""},
   };
   for (const auto& c : cases) {
@@ -117,15 +123,25 @@ TEST(DispatchPathCommands, CommandsDecodeTheirArguments) {
                   .ends_with("/y"));
 
   const std::vector<std::tuple<std::string, Payload, std::string>> bad = {
-      {"normalize", json{{"path", 5}}, "invalid args `path` for command `normalize`: invalid type: integer `5`, expected a string"},
+      {"normalize", json{{"path", 5}},
+       "invalid args `path` for command `normalize`: invalid type: integer `5`, expected a string"},
       {"normalize", json::object(), "invalid args `path` for command `normalize`: missing field `path`"},
-      {"normalize", json::array(), "invalid args `path` for command `normalize`: invalid type: sequence, expected a map"},
-      {"normalize", std::vector<std::uint8_t>{1}, "invalid args `path` for command `normalize`: invalid type: byte array, expected a map"},
-      {"join", json{{"paths", "a"}}, "invalid args `paths` for command `join`: invalid type: string \"a\", expected a sequence"},
-      {"join", json{{"paths", {"a", true}}}, "invalid args `paths` for command `join`: invalid type: boolean `true`, expected a string"},
-      {"basename", json{{"path", "a"}, {"ext", 1.5}}, "invalid args `ext` for command `basename`: invalid type: floating point `1.5`, expected a string"},
-      {"resolve_directory", json{{"directory", -1}}, "invalid args `directory` for command `resolve_directory`: invalid type: integer `-1`, expected an unsigned integer"},
-      {"resolve_directory", json{{"directory", 99}}, "invalid args `directory` for command `resolve_directory`: invalid value: integer `99`, expected a base directory"},
+      {"normalize", json::array(),
+       "invalid args `path` for command `normalize`: invalid type: sequence, expected a map"},
+      {"normalize", std::vector<std::uint8_t>{1},
+       "invalid args `path` for command `normalize`: invalid type: byte array, expected a map"},
+      {"join", json{{"paths", "a"}},
+       "invalid args `paths` for command `join`: invalid type: string \"a\", expected a sequence"},
+      {"join", json{{"paths", {"a", true}}},
+       "invalid args `paths` for command `join`: invalid type: boolean `true`, expected a string"},
+      {"basename", json{{"path", "a"}, {"ext", 1.5}},
+       "invalid args `ext` for command `basename`: invalid type: floating point `1.5`, expected a string"},
+      {"resolve_directory", json{{"directory", -1}},
+       "invalid args `directory` for command `resolve_directory`: invalid type: integer `-1`, expected an unsigned "
+       "integer"},
+      {"resolve_directory", json{{"directory", 99}},
+       "invalid args `directory` for command `resolve_directory`: invalid value: integer `99`, expected a base "
+       "directory"},
       {"resolve_directory", json{{"directory", 18}}, "unknown path"},
   };
   for (const auto& [name, payload, message] : bad) {

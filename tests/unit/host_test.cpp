@@ -7,14 +7,14 @@
 #include <thread>
 
 #include "app/compiled_assets.h"
+#include "app/reveal.h"
 #include "fake_backend.h"
 #include "runtime/builder.h"
+#include "runtime/context/context.h"
 #include "runtime/invoke_key.h"
 #include "runtime/placement.h"
 #include "runtime/startup_scripts.h"
 #include "runtime/z85.h"
-#include "runtime/context/context.h"
-#include "app/reveal.h"
 
 namespace playnook {
 namespace {
@@ -69,7 +69,9 @@ TEST(Builder, RefusesReservedPluginNames) {
 TEST(Builder, PluginsSetUpAtBuildAndHookRunsOnceWhenReadyBeforeAnyWindow) {
   std::vector<std::string> order;
   auto builder = host::Builder::with_defaults();
-  ASSERT_TRUE(builder.plugin(host::Plugin{"shell", {}, [&](const nlohmann::json& settings) {
+  ASSERT_TRUE(builder.plugin(host::Plugin{"shell",
+                                          {},
+                                          [&](const nlohmann::json& settings) {
                                             order.push_back(settings.is_null() ? "plugin setup, no settings"
                                                                                : "plugin setup");
                                             return success();
@@ -91,7 +93,8 @@ TEST(Builder, PluginsSetUpAtBuildAndHookRunsOnceWhenReadyBeforeAnyWindow) {
 
 TEST(Builder, FailingPluginSetupFailsTheBuild) {
   auto builder = host::Builder::with_defaults();
-  ASSERT_TRUE(builder.plugin(host::Plugin{"shell", {}, [](const nlohmann::json&) { return Status(Error{"bad"}); }, {}}));
+  ASSERT_TRUE(
+      builder.plugin(host::Plugin{"shell", {}, [](const nlohmann::json&) { return Status(Error{"bad"}); }, {}}));
   auto app = builder.build(test_context(), [](host::BackendConfig) { return std::make_shared<FakeBackend>(); });
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error().message, "bad");
@@ -185,8 +188,7 @@ TEST(Reveal, BothTriggersAtOnceRevealExactlyOnce) {
     handler(*app.get_window("main"), "http://site/arcade", host::PageLoadEvent::Finished);
     fallback.join();
     backend->drain();
-    const std::vector<std::string> expected{"create splash", "create main", "show main", "focus main",
-                                            "close splash"};
+    const std::vector<std::string> expected{"create splash", "create main", "show main", "focus main", "close splash"};
     ASSERT_EQ(backend->log, expected) << "round " << round;
     // Later loads find the flag taken.
     handler(*app.get_window("main"), "http://site/arcade", host::PageLoadEvent::Finished);

@@ -17,7 +17,7 @@ struct Expect {
   std::string_view text;       // the default text, markers included
   std::string_view displayed;  // as the user sees it
   std::string_view mac;        // macOS shortcut, "" for none
-  std::string_view on_linux;     // Linux shortcut, "" for none; "-" for not shown on Linux
+  std::string_view on_linux;   // Linux shortcut, "" for none; "-" for not shown on Linux
 };
 
 struct ExpectSubmenu {
@@ -86,8 +86,10 @@ TEST(MenuModel, DefaultMenuMatchesTheTable) {
       EXPECT_EQ(displayed_text(item.text), w.displayed);
       EXPECT_EQ(text_of(item.shortcut), w.mac);
       EXPECT_EQ(shown_on_linux(item.kind), w.on_linux != "-");
-      if (w.on_linux != "-") EXPECT_EQ(text_of(linux_shortcut(item.kind)), w.on_linux);
-      else EXPECT_FALSE(linux_shortcut(item.kind).has_value());
+      if (w.on_linux != "-")
+        EXPECT_EQ(text_of(linux_shortcut(item.kind)), w.on_linux);
+      else
+        EXPECT_FALSE(linux_shortcut(item.kind).has_value());
       // Only the About item carries the panel's metadata.
       EXPECT_EQ(item.about, item.kind == About ? std::optional(kAbout) : std::nullopt);
     }
@@ -112,8 +114,8 @@ TEST(MenuModel, RefusesTextThatCannotBeShown) {
   const std::vector<AboutMetadata> bad = {
       {std::string("Play\0nook", 9), "0.5.0", "", ""},  // NUL would cut the C string
       {"Playnook\n", "0.5.0", "", ""},
-      {"Playnook Arcade", "0.5.\xff", "", ""},            // invalid UTF-8
-      {"Playnook Arcade", "0.5.0", "\xc0\xae", ""},       // overlong
+      {"Playnook Arcade", "0.5.\xff", "", ""},           // invalid UTF-8
+      {"Playnook Arcade", "0.5.0", "\xc0\xae", ""},      // overlong
       {"Playnook Arcade", "0.5.0", "", "\xed\xa0\x80"},  // surrogate
       {"Playnook \xe2\x82", "0.5.0", "", ""},            // truncated sequence
   };

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -43,7 +43,8 @@ class OpenLauncher : public ::testing::Test {
     record_ = dir_ / "record";
     ::setenv("PLAYNOOK_RECORD_FILE", record_.c_str(), 1);
     ::unsetenv("PLAYNOOK_RECORD_EXIT");
-    for (const char* name : {"firefox", "gio", "google-chrome"}) fs::create_symlink(PLAYNOOK_RECORD_LAUNCH, dir_ / name);
+    for (const char* name : {"firefox", "gio", "google-chrome"})
+      fs::create_symlink(PLAYNOOK_RECORD_LAUNCH, dir_ / name);
   }
   void TearDown() override {
     ::unsetenv("PLAYNOOK_RECORD_FILE");

@@ -23,9 +23,9 @@ TEST(OpenRule, BuiltInPatternTestsThePrefix) {
       {"http://example.com", true},
       {"HTTPS://example.com", false},
       {"Https://example.com", false},
-      {"http://a", false},   // one character after the slashes
-      {"http://ab", true},   // two word characters
-      {"http://a/", true},   // a word character, then anything
+      {"http://a", false},  // one character after the slashes
+      {"http://ab", true},  // two word characters
+      {"http://a/", true},  // a word character, then anything
       {"https://[::1]/", false},
       {"https://-example.com", false},
       {"https://", false},
@@ -41,12 +41,12 @@ TEST(OpenRule, BuiltInPatternTestsThePrefix) {
       {"javascript:alert(1)", false},
       {"ftp://example.com", false},
       {" https://example.com", false},
-      {"https://\u00e9xample.com", true},   // a Unicode letter is a word character
+      {"https://\u00e9xample.com", true},  // a Unicode letter is a word character
       {"https://\u0431\u0431", true},
       {"https://_x", true},
-      {"https://a\n", false},               // "." does not take a line feed
-      {"https://ex\nample", true},          // a prefix is enough
-      {"https://\xff\xfe", false},          // not UTF-8
+      {"https://a\n", false},       // "." does not take a line feed
+      {"https://ex\nample", true},  // a prefix is enough
+      {"https://\xff\xfe", false},  // not UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(rule->admits(c.address), c.admitted) << c.address;
 }

@@ -27,13 +27,14 @@ TEST(SecurityOriginText, FromProtocolHostAndPort) {
       {"http", "127.0.0.1", 8080, "http://127.0.0.1:8080"},
       {"http", "::1", 8080, "http://[::1]:8080"},  // an IPv6 host gets its brackets
       {"http", "[::1]", 0, "http://[::1]"},
-      {"", "", 0, "null"},                          // opaque (a sandboxed frame, data:)
+      {"", "", 0, "null"},  // opaque (a sandboxed frame, data:)
       {"https", "", 0, "null"},
       {"file", "", 0, "file://"},
       {"https", "playnook.example", 70000, "https://playnook.example"},  // not a port
   };
   for (const auto& c : cases)
-    EXPECT_EQ(security_origin_text(c.protocol, c.host, c.port), c.expected) << c.protocol << " " << c.host << " " << c.port;
+    EXPECT_EQ(security_origin_text(c.protocol, c.host, c.port), c.expected)
+        << c.protocol << " " << c.host << " " << c.port;
   const access::FrameReport report = frame_report("kestrel", "localhost", 0, true);
   EXPECT_EQ(report.origin, "kestrel://localhost");
   EXPECT_TRUE(report.main_frame);

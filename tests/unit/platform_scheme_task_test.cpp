@@ -37,10 +37,10 @@ TEST(SchemeTaskBody, StreamIsDrainedUnderTheLimit) {
   };
   const std::vector<Case> cases = {
       {0, 10, 100, -1, 0},
-      {100, 7, 100, -1, 0},          // exactly the limit
-      {101, 7, 100, -1, 413},        // one byte over, found mid-chunk
+      {100, 7, 100, -1, 0},            // exactly the limit
+      {101, 7, 100, -1, 413},          // one byte over, found mid-chunk
       {200000, 65536, 300000, -1, 0},  // several full reads
-      {50, 10, 100, 20, 400},        // the stream fails part-way
+      {50, 10, 100, 20, 400},          // the stream fails part-way
   };
   for (const auto& c : cases) {
     const auto data = bytes(c.size);

@@ -18,9 +18,9 @@ TEST(ScreenGeometry, CentredFrameOriginOnThePrimaryScreen) {
   };
   const std::vector<Case> cases = {
       {{0, 0, 1440, 900}, 2, 700, 420, {370, 240}},
-      {{0, 0, 1440, 900}, 1, 701, 421, {369, 239.0}},      // odd free space: halved toward zero
+      {{0, 0, 1440, 900}, 1, 701, 421, {369, 239.0}},        // odd free space: halved toward zero
       {{0, 0, 1440, 900}, 2, 700.5, 420.5, {369.5, 239.5}},  // an odd pixel count at 2x: half a point off
-      {{0, 0, 800, 600}, 1, 1000, 700, {-100, -50}},        // larger than the screen: overhangs evenly
+      {{0, 0, 800, 600}, 1, 1000, 700, {-100, -50}},         // larger than the screen: overhangs evenly
       {{-1920, 200, 1920, 1080}, 1, 920, 80, {-1420, 700}},  // a screen away from the origin
   };
   for (const auto& c : cases) {
@@ -49,8 +49,7 @@ TEST(ScreenGeometry, BottomLeftPointsBecomeTopLeftPixels) {
   EXPECT_EQ(above.size.height, 1080);
   EXPECT_EQ(above.work_area_position.y, -1055);  // the menu bar takes the top 25 points
   EXPECT_EQ(above.work_area_size.height, 1055);
-  const MonitorInfo primary =
-      monitor_info({"Built-in", {0, 0, 1440, 900}, {0, 70, 1440, 805}, 2}, 900, true);
+  const MonitorInfo primary = monitor_info({"Built-in", {0, 0, 1440, 900}, {0, 70, 1440, 805}, 2}, 900, true);
   EXPECT_TRUE(primary.primary);
   EXPECT_EQ(primary.work_area_position.y, 50);  // 25-point menu bar at scale 2
   EXPECT_EQ(primary.work_area_size.height, 1610);

@@ -23,7 +23,7 @@ TEST(RetrySchedule, GrowsThenStaysAtTheCap) {
   const struct {
     unsigned failures;
     std::chrono::milliseconds delay;
-  } cases[] = {{0, 1s},  {1, 1s},  {2, 2s},  {3, 3s},  {4, 5s},         {5, 8s},
+  } cases[] = {{0, 1s},  {1, 1s},  {2, 2s},  {3, 3s},  {4, 5s},       {5, 8s},
                {6, 13s}, {7, 21s}, {8, 30s}, {9, 30s}, {100000, 30s}, {~0U, 30s}};
   for (const auto& c : cases) EXPECT_EQ(retry_delay(c.failures), c.delay) << c.failures;
   // Several quiet tries before the twelve-second reveal, none ever above the cap.
@@ -82,7 +82,8 @@ RecoveryStep feed(RecoveryPolicy& policy, const Event& event, unsigned last_tick
     case Event::Network: return policy.network_available();
     case Event::TryAgain: return policy.notice_action(NoticeAction::TryAgain);
     case Event::Reload: return policy.notice_action(NoticeAction::Reload);
-    case Event::ProcessEnded: return policy.page_process_ended(Clock::time_point{} + std::chrono::seconds(event.at_seconds));
+    case Event::ProcessEnded:
+      return policy.page_process_ended(Clock::time_point{} + std::chrono::seconds(event.at_seconds));
   }
   return {};
 }
@@ -137,7 +138,9 @@ TEST(RecoveryPolicy, StepsForEachStory) {
       {"try again: at once; the old timer is stale",
        {{fail, retry(1s, Notice::NotAnswering)}, {{E::TryAgain}, kLoadHome}, {{E::Retry, {}, 1}, kNothing}}},
       {"buttons do nothing where they do not belong",
-       {{{E::TryAgain}, kNothing}, {{E::Reload}, kNothing}, {fail, retry(1s, Notice::NotAnswering)},
+       {{{E::TryAgain}, kNothing},
+        {{E::Reload}, kNothing},
+        {fail, retry(1s, Notice::NotAnswering)},
         {{E::Reload}, kNothing}}},
       {"back-off counts again after a success",
        {{fail, retry(1s, Notice::NotAnswering)},

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <future>
 #include <memory>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,7 +50,8 @@ TEST(ProcessSetup, NamesTheThreadMainForFatalMessagesOnly) {
 class StackCacheHogs {
  public:
   StackCacheHogs() {
-    for (int i = 0; i < 8; ++i) hogs_.emplace_back([this] {
+    for (int i = 0; i < 8; ++i)
+      hogs_.emplace_back([this] {
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return released_; });
       });

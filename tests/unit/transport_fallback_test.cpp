@@ -33,8 +33,8 @@ TEST(TransportFallback, BytesPayloadBecomesRawBytes) {
 
   // A bad byte array is not dropped silently: it is answered, after the key test, as an error.
   for (const char* payload : {R"([256])", R"([-1])", R"([1.5])", R"("abc")", R"({"0":1})"}) {
-    const auto bad = parse_fallback_message(std::string(R"({"cmd":"c","callback":1,"error":2,"payload":)") +
-                                            payload + R"(,"payloadType":"bytes","__KESTREL_INVOKE_KEY__":"k"})");
+    const auto bad = parse_fallback_message(std::string(R"({"cmd":"c","callback":1,"error":2,"payload":)") + payload +
+                                            R"(,"payloadType":"bytes","__KESTREL_INVOKE_KEY__":"k"})");
     ASSERT_TRUE(bad) << payload;
     EXPECT_TRUE(bad->payload_error) << payload;
   }
@@ -90,14 +90,13 @@ TEST(TransportFallback, MalformedMessagesAreDropped) {
 
 TEST(TransportFallback, DepthLimitSparesStrings) {
   // Brackets inside strings are text, not nesting.
-  const std::string text = R"({"cmd":"c","callback":1,"error":2,"payload":")" + std::string(2000, '[') +
-                           R"(\"]"})";
+  const std::string text = R"({"cmd":"c","callback":1,"error":2,"payload":")" + std::string(2000, '[') + R"(\"]"})";
   const auto call = parse_fallback_message(text);
   ASSERT_TRUE(call) << call.error().message;
   EXPECT_EQ(std::get<nlohmann::json>(call->payload).get<std::string>().size(), 2002u);
   // Moderate real nesting is fine.
-  const std::string nested = R"({"cmd":"c","callback":1,"error":2,"payload":)" + std::string(500, '[') +
-                             std::string(500, ']') + "}";
+  const std::string nested =
+      R"({"cmd":"c","callback":1,"error":2,"payload":)" + std::string(500, '[') + std::string(500, ']') + "}";
   EXPECT_TRUE(parse_fallback_message(nested));
 }
 

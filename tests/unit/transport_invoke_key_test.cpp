@@ -37,8 +37,8 @@ class Pipe {
 
 TEST(TransportInvokeKey, ComparesWholeKeys) {
   EXPECT_TRUE(invoke_keys_equal(kKey, kKey));
-  for (const std::string_view other : {"", "Ab3.-:+=^!/*?&<>()[", "Ab3.-:+=^!/*?&<>()[]x", "bb3.-:+=^!/*?&<>()[]",
-                                       "Ab3.-:+=^!/*?&<>()[}"}) {
+  for (const std::string_view other :
+       {"", "Ab3.-:+=^!/*?&<>()[", "Ab3.-:+=^!/*?&<>()[]x", "bb3.-:+=^!/*?&<>()[]", "Ab3.-:+=^!/*?&<>()[}"}) {
     EXPECT_FALSE(invoke_keys_equal(kKey, other)) << other;
   }
 }

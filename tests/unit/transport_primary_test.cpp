@@ -18,7 +18,8 @@ constexpr std::string_view kKey = "0123456789abcdefghij";
 
 access::AccessTableData table_data() {
   access::AccessTableData data;
-  data.allowed.push_back(access::CommandGrants{"plugin:test|echo", {access::Grant{access::LocalContext{}, {"main"}, {}}}});
+  data.allowed.push_back(
+      access::CommandGrants{"plugin:test|echo", {access::Grant{access::LocalContext{}, {"main"}, {}}}});
   return data;
 }
 
@@ -39,14 +40,14 @@ class PrimaryPath : public ::testing::Test {
   PrimaryPath() : table_(table_data()) {
     access::CommandRegistry registry;
     // Synchronous: answers on the calling thread, so the reply is given before on_ipc_request returns.
-    registry.add("test", "echo", [this](const access::CommandContext&, const access::Payload& payload)
-                                     -> Expected<access::Reply> {
-      if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&payload)) {
-        received_data_ = bytes->data();
-        return access::Reply::bytes(*bytes);
-      }
-      return access::Reply::json(std::get<nlohmann::json>(payload));
-    });
+    registry.add("test", "echo",
+                 [this](const access::CommandContext&, const access::Payload& payload) -> Expected<access::Reply> {
+                   if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&payload)) {
+                     received_data_ = bytes->data();
+                     return access::Reply::bytes(*bytes);
+                   }
+                   return access::Reply::json(std::get<nlohmann::json>(payload));
+                 });
     calls_ = std::make_unique<HostCalls>(std::string(kKey), table_, std::move(registry), std::weak_ptr<HostState>{});
   }
 

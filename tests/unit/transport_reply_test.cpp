@@ -71,7 +71,8 @@ TEST(TransportReply, FallbackScriptIsSafeForAnyPayload) {
     std::string script;
   };
   const std::vector<Case> cases = {
-      {4294967295u, Reply::json({{"ok", true}}), R"(window.__KESTREL_INTERNALS__.runCallback(4294967295, {"ok":true}))"},
+      {4294967295u, Reply::json({{"ok", true}}),
+       R"(window.__KESTREL_INTERNALS__.runCallback(4294967295, {"ok":true}))"},
       {3, Reply::error("Command plugin:x|y not allowed by ACL"),
        R"(window.__KESTREL_INTERNALS__.runCallback(3, "Command plugin:x|y not allowed by ACL"))"},
       {3, Reply::error("quote \" backslash \\ newline \n </script>"),

@@ -25,7 +25,7 @@ APPKIT_EXPORT NSString* const NSPasteboardURLReadingFileURLsOnlyKey;
 @interface NSApplication (StandInNewerAPI)
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;  // macOS 10.6
 @property(strong) NSMenu* helpMenu;                                           // macOS 10.6
-@property(readonly, strong) NSAppearance* effectiveAppearance;                 // macOS 10.14
+@property(readonly, strong) NSAppearance* effectiveAppearance;                // macOS 10.14
 @end
 
 @interface NSPasteboard (StandInNewerAPI)

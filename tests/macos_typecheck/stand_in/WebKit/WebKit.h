@@ -139,9 +139,7 @@ typedef NS_ENUM(NSInteger, WKNavigationResponsePolicy) {
     decidePolicyForNavigationResponse:(WKNavigationResponse*)navigationResponse
                       decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler;
 - (void)webView:(WKWebView*)webView didStartProvisionalNavigation:(WKNavigation*)navigation;
-- (void)webView:(WKWebView*)webView
-    didFailProvisionalNavigation:(WKNavigation*)navigation
-                       withError:(NSError*)error;
+- (void)webView:(WKWebView*)webView didFailProvisionalNavigation:(WKNavigation*)navigation withError:(NSError*)error;
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation;
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation;
 - (void)webView:(WKWebView*)webView didFailNavigation:(WKNavigation*)navigation withError:(NSError*)error;
@@ -167,7 +165,8 @@ typedef NS_ENUM(NSInteger, WKNavigationResponsePolicy) {
 - (WKNavigation*)loadRequest:(NSURLRequest*)request;
 - (WKNavigation*)reload;
 - (void)stopLoading;
-- (void)evaluateJavaScript:(NSString*)javaScriptString completionHandler:(void (^)(id result, NSError* error))completionHandler;
+- (void)evaluateJavaScript:(NSString*)javaScriptString
+         completionHandler:(void (^)(id result, NSError* error))completionHandler;
 @end
 
 #undef PN_STAND_IN_AVAILABLE
