@@ -1,6 +1,7 @@
 #include "backends/macos/macos_backend.h"
 
 #import <Cocoa/Cocoa.h>
+#include <Network/Network.h>
 #import <WebKit/WebKit.h>
 #include <dispatch/dispatch.h>
 
@@ -85,6 +86,8 @@ NSWindowStyleMask style_for(const WindowSettings& settings) {
   return style;
 }
 
+}  // namespace
+
 // The web view paints white until its first paint. Not drawing its own background lets the
 // window's colour show instead; the key for that is not public before macOS 12, so it is set
 // only where the view answers to it, and a refusal is ignored.
@@ -97,6 +100,8 @@ void keep_background(WKWebView* view, const std::optional<Color>& color) {
   } @catch (NSException* ignored) {
   }
 }
+
+namespace {
 
 // "Centred on the primary display": the screen with the menu bar, whole frame, not AppKit's
 // `center`, which places a window a little above the middle.
@@ -142,9 +147,12 @@ MacosBackend::MacosBackend(BackendConfig config) : config_(std::move(config)) {
   asset_handler_ = [[PNSchemeHandler alloc] initWithBackend:this ipc:NO];
   ipc_handler_ = [[PNSchemeHandler alloc] initWithBackend:this ipc:YES];
   if (config_.menu) NSApp.mainMenu = build_main_menu(*config_.menu, delegate_);
+  start_network_monitor();
 }
 
-MacosBackend::~MacosBackend() = default;
+MacosBackend::~MacosBackend() {
+  if (network_monitor_ != nil) nw_path_monitor_cancel(network_monitor_);
+}
 
 int MacosBackend::run(std::function<void()> on_ready) {
   on_ready_ = std::move(on_ready);
@@ -211,6 +219,8 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   record->label = settings.label;
   record->on_page_load = settings.on_page_load;
   record->always_on_top = settings.always_on_top;
+  record->on_trouble = settings.on_trouble;
+  record->view_background = settings.webview_background ? settings.webview_background : settings.window_background;
 
   const Size inner = clamped_inner_size(settings);
   const NSRect content = NSMakeRect(0, 0, inner.width, inner.height);
@@ -233,7 +243,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   [view attachToBackend:this label:settings.label];
   view.acceptsFirstMouseClick = settings.accept_first_mouse ? YES : NO;
   view.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
-  keep_background(view, settings.webview_background ? settings.webview_background : settings.window_background);
+  keep_background(view, record->view_background);
   window.contentView = view;
   record->view = view;
 
@@ -334,7 +344,10 @@ void MacosBackend::page_load(WindowRecord& record, PageLoadEvent event) {
 // The crash guard (how often a page may die before the host gives up) hooks in here.
 void MacosBackend::page_process_ended(WindowRecord& record) {
   record.committed = false;
-  [record.view reload];
+  if (record.on_trouble)
+    record.on_trouble->page_process_ended();
+  else
+    [record.view reload];  // a blank window helps nobody
 }
 
 void MacosBackend::close_requested(WindowRecord& record) {
@@ -352,6 +365,7 @@ void MacosBackend::window_closing(std::string_view label) {
   record.view.navigationDelegate = nil;
   record.view.UIDelegate = nil;
   record.window.delegate = nil;
+  drop_notice(record);
   emit_window_event(record, "kestrel://destroyed", nullptr);
   // AppKit is still closing the window, and this runs inside its delegate: the three objects are
   // released on the next turn of the loop, not here.

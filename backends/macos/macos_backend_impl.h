@@ -3,19 +3,23 @@
 #pragma once
 
 #import <Cocoa/Cocoa.h>
+#include <Network/Network.h>
 #import <WebKit/WebKit.h>
 
 #include <climits>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "runtime/backend.h"
 #include "runtime/backend_config.h"
+#include "runtime/recovery/crash_guard.h"
 
 namespace playnook::host::macos {
 class MacosBackend;
@@ -52,6 +56,12 @@ struct WindowRecord;
 - (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend ipc:(BOOL)ipc;
 @end
 
+// The notice view's navigation and UI callbacks: only its own page loads; every other navigation
+// is stopped and handed to the window's trouble listener. Found by label, like the window's.
+@interface PNNoticeObserver : NSObject <WKNavigationDelegate, WKUIDelegate>
+- (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend label:(const std::string&)label;
+@end
+
 @interface PNApplicationDelegate : NSObject <NSApplicationDelegate>
 - (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend;
 // The About item's action: the standard panel with the options the item carries.
@@ -71,6 +81,16 @@ struct WindowRecord {
   // The address of the document now shown, as of its commit.
   std::string committed_uri;
   bool always_on_top = false;
+  // The colour shown before the first paint, for the notice view too.
+  std::optional<Color> view_background;
+  // Told what goes wrong with the page; without one a page whose process ends is loaded again.
+  std::shared_ptr<PageTroubleListener> on_trouble;
+  // The notice shown over the page (see Backend::show_notice), and the address it was given.
+  WKWebView* notice_view = nil;
+  PNNoticeObserver* notice_observer = nil;
+  std::string notice_uri;
+  // A notice page whose process keeps ending is not loaded again and again.
+  CrashGuard notice_crashes;
   // Last reported geometry, so that events fire on changes only.
   int last_x = INT_MIN, last_y = INT_MIN, last_width = -1, last_height = -1;
   double last_scale = 0;
@@ -95,6 +115,12 @@ class MacosBackend final : public Backend {
   Status toggle_maximize(std::string_view label) override;
   Status evaluate_script(std::string_view label, const std::string& script) override;
   std::optional<WindowState> window_state(std::string_view label) override;
+  Status load_url(std::string_view label, const std::string& url) override;
+  Status reload(std::string_view label) override;
+  Status show_notice(std::string_view label, const std::string& app_page) override;
+  Status hide_notice(std::string_view label) override;
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void watch_network(std::function<void()> on_available) override;
   std::vector<MonitorInfo> monitors() override;
   std::optional<PhysicalPosition> cursor_position() override;
 
@@ -108,6 +134,8 @@ class MacosBackend final : public Backend {
   void geometry_changed(WindowRecord& record);
   void theme_changed(std::string_view theme);
   void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
+  // What the system's network monitor last said (true until it has said anything).
+  bool network_available() const { return network_->available; }
 
   HostState* host() const { return host_; }
   const BackendConfig& config() const { return config_; }
@@ -116,6 +144,15 @@ class MacosBackend final : public Backend {
 
  private:
   WKWebViewConfiguration* make_configuration(const WindowSettings& settings);
+  WKWebView* make_notice_view(WindowRecord& record);
+  void start_network_monitor();
+
+  // Shared with the monitor's handler, which may be queued when the backend goes.
+  struct NetworkState {
+    bool available = true;
+    bool reported = false;  // the first report is the state at start, not a change
+    std::vector<std::function<void()>> watchers;
+  };
 
   BackendConfig config_;
   HostState* host_ = nullptr;
@@ -125,6 +162,8 @@ class MacosBackend final : public Backend {
   PNSchemeHandler* ipc_handler_ = nil;
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
   std::function<void()> on_ready_;
+  std::shared_ptr<NetworkState> network_ = std::make_shared<NetworkState>();
+  nw_path_monitor_t network_monitor_ = nil;
   bool quit_requested_ = false;
 };
 
@@ -133,6 +172,12 @@ NSMenu* build_main_menu(const Menu& menu, id aboutTarget);
 
 // web_view.mm: the custom schemes, the script message handler and the top-frame scripts.
 void add_top_frame_scripts(WKUserContentController* controller, const std::vector<std::string>& scripts);
+
+// page_trouble.mm: takes the window's notice away for good (its window is closing, or it is hidden).
+void drop_notice(WindowRecord& record);
+
+// macos_backend.mm: the window's colour shows until the view's first paint.
+void keep_background(WKWebView* view, const std::optional<Color>& color);
 
 // window_state.mm: "light" or "dark", the system's appearance.
 std::string current_theme();

@@ -11,6 +11,7 @@
 #include "runtime/host_calls.h"
 #include "runtime/platform/navigation_policy.h"
 #include "runtime/platform/security_origin.h"
+#include "runtime/platform/url_load_error.h"
 
 using playnook::host::macos::MacosBackend;
 using playnook::host::macos::WindowRecord;
@@ -126,6 +127,7 @@ json dragged_paths(id<NSDraggingInfo> info) {
   if (record == nullptr) return;
   record->committed = true;
   record->committed_uri = playnook::host::macos::to_std(webView.URL.absoluteString);
+  if (record->on_trouble) record->on_trouble->committed();
   _backend->page_load(*record, host::PageLoadEvent::Started);
 }
 
@@ -143,7 +145,13 @@ json dragged_paths(id<NSDraggingInfo> info) {
 }
 
 - (void)webView:(WKWebView*)webView didFailProvisionalNavigation:(WKNavigation*)navigation withError:(NSError*)error {
-  if (WindowRecord* record = [self record]) record->committed = false;
+  WindowRecord* record = [self record];
+  if (record == nullptr) return;
+  record->committed = false;
+  if (!record->on_trouble || error == nil) return;
+  if (auto kind = host::url_load_failure(playnook::host::macos::to_std(error.domain), static_cast<long>(error.code),
+                                         _backend->network_available()))
+    record->on_trouble->load_failed(*kind);
 }
 
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {

@@ -32,6 +32,14 @@ APPKIT_EXPORT NSString* const NSPasteboardURLReadingFileURLsOnlyKey;
 - (NSArray*)readObjectsForClasses:(NSArray<Class>*)classArray options:(NSDictionary<NSString*, id>*)options;  // 10.6
 @end
 
+@interface NSMenu (StandInNewerAPI)
+- (void)removeAllItems;  // macOS 10.6
+@end
+
+@interface NSView (StandInNewerAPI)
+- (void)willOpenMenu:(NSMenu*)menu withEvent:(NSEvent*)event;  // macOS 10.11
+@end
+
 @interface NSScreen (StandInNewerAPI)
 @property(readonly, copy) NSString* localizedName;  // macOS 10.15
 @end

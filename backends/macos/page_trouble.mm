@@ -1,0 +1,192 @@
+// A window's page when it cannot be shown: loading again, the application's notice page shown
+// over the page meanwhile, timers and the system's network monitor. What to do about trouble is
+// decided by the window's trouble listener; this file only reports and carries out.
+#import <Cocoa/Cocoa.h>
+#include <Network/Network.h>
+#import <WebKit/WebKit.h>
+#include <dispatch/dispatch.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "backends/macos/macos_backend_impl.h"
+
+using playnook::host::macos::MacosBackend;
+using playnook::host::macos::WindowRecord;
+
+// The notice's view: it offers no context menu, as the page's own engine menu would reach
+// nothing the notice means to offer.
+@interface PNNoticeView : WKWebView
+@end
+
+@implementation PNNoticeView
+- (void)willOpenMenu:(NSMenu*)menu withEvent:(NSEvent*)event {
+  [menu removeAllItems];
+}
+@end
+
+// The notice goes nowhere: every navigation but its own load is stopped and handed to the
+// listener (the page's buttons). Loads that fail show nothing of the engine's.
+@implementation PNNoticeObserver {
+  MacosBackend* _backend;
+  std::string _label;
+}
+
+- (instancetype)initWithBackend:(MacosBackend*)backend label:(const std::string&)label {
+  if ((self = [super init])) {
+    _backend = backend;
+    _label = label;
+  }
+  return self;
+}
+
+- (void)webView:(WKWebView*)webView
+    decidePolicyForNavigationAction:(WKNavigationAction*)action
+                    decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
+  WindowRecord* record = _backend->find(_label);
+  const std::string target = playnook::host::macos::to_std(action.request.URL.absoluteString);
+  // Without a target frame the request would open a new window: stopped, and nothing to report.
+  const bool in_frame = action.targetFrame != nil;
+  if (record != nullptr && in_frame && !target.empty() && record->notice_uri == target) {
+    decisionHandler(WKNavigationActionPolicyAllow);
+    return;
+  }
+  decisionHandler(WKNavigationActionPolicyCancel);
+  // The listener may take the notice away; this view lives on until the loop's next turn.
+  if (record != nullptr && in_frame && !target.empty() && record->on_trouble)
+    record->on_trouble->notice_request(target);
+}
+
+- (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
+  WindowRecord* record = _backend->find(_label);
+  if (record != nullptr && record->notice_view == webView &&
+      record->notice_crashes.allow_reload(playnook::host::CrashGuard::Clock::now()))
+    [webView reload];
+}
+
+// No new windows from the notice either.
+- (WKWebView*)webView:(WKWebView*)webView
+    createWebViewWithConfiguration:(WKWebViewConfiguration*)configuration
+               forNavigationAction:(WKNavigationAction*)action
+                    windowFeatures:(WKWindowFeatures*)features {
+  return nil;
+}
+@end
+
+namespace playnook::host::macos {
+
+void drop_notice(WindowRecord& record) {
+  if (record.notice_view == nil) return;
+  WKWebView* notice = record.notice_view;
+  PNNoticeObserver* observer = record.notice_observer;
+  [notice stopLoading];
+  notice.navigationDelegate = nil;
+  notice.UIDelegate = nil;
+  [notice removeFromSuperview];
+  record.notice_view = nil;
+  record.notice_observer = nil;
+  record.notice_uri.clear();
+  // Gone with its page process: a notice is rare, and the next one is made anew. This may run
+  // inside one of the view's own callbacks, so both are released on the loop's next turn.
+  dispatch_async(dispatch_get_main_queue(), ^{
+    (void)notice;
+    (void)observer;
+  });
+}
+
+// A view of its own over the page's: its configuration has no host scripts, no script message
+// handler and no "ipc" scheme, so the notice page gets no host interface and no invoke key; only
+// the application's assets are served to it.
+WKWebView* MacosBackend::make_notice_view(WindowRecord& record) {
+  WKWebViewConfiguration* configuration = [[WKWebViewConfiguration alloc] init];
+  configuration.processPool = process_pool_;
+  configuration.websiteDataStore = [WKWebsiteDataStore defaultDataStore];
+  [configuration setURLSchemeHandler:asset_handler_ forURLScheme:@"kestrel"];
+  configuration.preferences.javaScriptCanOpenWindowsAutomatically = NO;
+  configuration.userContentController = [[WKUserContentController alloc] init];
+
+  NSView* page = record.view;
+  PNNoticeView* view = [[PNNoticeView alloc] initWithFrame:page.bounds configuration:configuration];
+  view.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
+  keep_background(view, record.view_background);
+  record.notice_observer = [[PNNoticeObserver alloc] initWithBackend:this label:record.label];
+  view.navigationDelegate = record.notice_observer;
+  view.UIDelegate = record.notice_observer;
+  // In front of the page, which goes on loading behind it.
+  [page addSubview:view positioned:NSWindowAbove relativeTo:nil];
+  return view;
+}
+
+Status MacosBackend::load_url(std::string_view label, const std::string& url) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  NSURL* address = [NSURL URLWithString:to_ns(url)];
+  if (address == nil) return Error{"not a valid address: " + url};
+  [record->view loadRequest:[NSURLRequest requestWithURL:address]];
+  return success();
+}
+
+Status MacosBackend::reload(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  [record->view reload];
+  return success();
+}
+
+Status MacosBackend::show_notice(std::string_view label, const std::string& app_page) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  const std::string uri = "kestrel://localhost/" + app_page;
+  NSURL* address = [NSURL URLWithString:to_ns(uri)];
+  if (address == nil) return Error{"not a valid application page: " + app_page};
+  if (record->notice_view == nil) record->notice_view = make_notice_view(*record);
+  if (record->notice_uri != uri) {
+    record->notice_uri = uri;
+    [record->notice_view loadRequest:[NSURLRequest requestWithURL:address]];
+  }
+  [record->window makeFirstResponder:record->notice_view];  // its button answers the keyboard
+  return success();
+}
+
+Status MacosBackend::hide_notice(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  if (record->notice_view == nil) return success();
+  drop_notice(*record);
+  [record->window makeFirstResponder:record->view];
+  return success();
+}
+
+void MacosBackend::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  auto shared = std::make_shared<std::function<void()>>(std::move(task));
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(delay).count();
+  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(nanoseconds)), dispatch_get_main_queue(), ^{
+    (*shared)();
+  });
+}
+
+void MacosBackend::watch_network(std::function<void()> on_available) {
+  network_->watchers.push_back(std::move(on_available));
+}
+
+// One monitor for the backend: it keeps the last status for the load error mapping and tells
+// the watchers about every later change that leaves the network there.
+void MacosBackend::start_network_monitor() {
+  network_monitor_ = nw_path_monitor_create();
+  if (network_monitor_ == nil) return;
+  std::shared_ptr<NetworkState> state = network_;
+  nw_path_monitor_set_queue(network_monitor_, dispatch_get_main_queue());
+  nw_path_monitor_set_update_handler(network_monitor_, ^(nw_path_t path) {
+    state->available = nw_path_get_status(path) == nw_path_status_satisfied;
+    const bool first = !state->reported;
+    state->reported = true;
+    if (first || !state->available) return;
+    // A watcher may add another while being told.
+    const std::vector<std::function<void()>> watchers = state->watchers;
+    for (const auto& watcher : watchers) watcher();
+  });
+  nw_path_monitor_start(network_monitor_);
+}
+
+}  // namespace playnook::host::macos
