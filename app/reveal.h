@@ -17,7 +17,7 @@ using RevealFlag = std::shared_ptr<std::atomic<bool>>;
 inline constexpr std::chrono::seconds kRevealFallbackDelay{12};
 // The fallback thread's stack, given explicitly: the library's default follows the stack limit
 // of the shell that started the program (often 8 MiB), and the fallback needs little.
-inline constexpr std::size_t kRevealFallbackStack = 2 * 1024 * 1024;
+inline constexpr std::size_t kRevealFallbackStack = std::size_t{2} * 1024 * 1024;
 
 // True for the one caller that turns the flag from false to true.
 inline bool claim_reveal(std::atomic<bool>& flag) { return !flag.exchange(true, std::memory_order_seq_cst); }

@@ -1,10 +1,12 @@
 #include "runtime/bring_forward.h"
 
+#include <cstddef>
+
 namespace playnook::host {
 
 std::optional<std::string_view> window_to_bring_forward(std::span<const WindowPresence> windows) {
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-    if (it->visible) return it->label;
+  for (std::size_t i = windows.size(); i-- > 0;)
+    if (windows[i].visible) return windows[i].label;
   return std::nullopt;
 }
 

@@ -11,10 +11,12 @@ namespace playnook::host::gtk {
 
 void GtkBackend::bring_forward(const LaunchToken& token) {
   std::vector<const WindowRecord*> records;
+  records.reserve(windows_.size());
   for (const auto& [label, record] : windows_) records.push_back(record.get());
   std::sort(records.begin(), records.end(),
             [](const WindowRecord* a, const WindowRecord* b) { return a->creation < b->creation; });
   std::vector<WindowPresence> presence;
+  presence.reserve(records.size());
   for (const WindowRecord* record : records)
     presence.push_back({record->label, gtk_widget_get_visible(GTK_WIDGET(record->window)) != FALSE});
   const auto label = window_to_bring_forward(presence);

@@ -15,7 +15,7 @@ BodyError too_large(std::size_t limit) {
 
 BodyRead drain_body(const ChunkReader& read, std::size_t limit) {
   BodyRead result;
-  std::array<std::uint8_t, 64 * 1024> chunk{};
+  std::array<std::uint8_t, std::size_t{64} * 1024> chunk{};
   for (;;) {
     const std::ptrdiff_t count = read(chunk);
     if (count == 0) return result;
