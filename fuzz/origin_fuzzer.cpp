@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A document's origin is the address's own, or that of the address one "blob:" wraps.
   const bool blob = ascii_lower(text.substr(0, 5)) == "blob:";
   FUZZ_CHECK(document == (blob ? parse_url_origin(text.substr(5)) : read));
-  if (blob) FUZZ_CHECK(!read);
+  // The strict reader may take "blob://host" as an address of a scheme named "blob"; a
+  // document's origin never has that scheme.
+  if (blob) FUZZ_CHECK(!read || read->scheme == "blob");
+  if (document) FUZZ_CHECK(document->scheme != "blob");
   if (local) {
     FUZZ_CHECK(ascii_lower(text.substr(blob ? 5 : 0, 10)) == "kestrel://");
   } else {
