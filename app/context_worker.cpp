@@ -7,6 +7,7 @@
 
 #include "app/compiled_assets.h"
 #include "runtime/fatal.h"
+#include "runtime/thread_attributes.h"
 #include "web/app_scripts.h"
 #include "web/runtime_scripts.h"
 
@@ -27,20 +28,11 @@ void* build(void* data) {
   job->result.emplace(std::move(built.value()));
   return nullptr;
 }
-
-// Owns the attribute object for its scope.
-struct ThreadAttributes {
-  pthread_attr_t attr{};
-  ThreadAttributes() { pthread_attr_init(&attr); }
-  ~ThreadAttributes() { pthread_attr_destroy(&attr); }
-  ThreadAttributes(const ThreadAttributes&) = delete;
-  ThreadAttributes& operator=(const ThreadAttributes&) = delete;
-};
 }  // namespace
 
 context::Context build_context_on_worker(context::AssetStore assets) {
   Job job{std::move(assets), std::nullopt};
-  ThreadAttributes attributes;
+  host::ThreadAttributes attributes;
   int error = pthread_attr_setstacksize(&attributes.attr, kContextThreadStack);
   pthread_t thread{};
   if (error == 0) error = pthread_create(&thread, &attributes.attr, build, &job);

@@ -6,17 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "runtime/thread_attributes.h"
+
 namespace playnook::host {
 
 namespace {
-// Owns the attribute object for its scope.
-struct ThreadAttributes {
-  pthread_attr_t attr{};
-  ThreadAttributes() { pthread_attr_init(&attr); }
-  ~ThreadAttributes() { pthread_attr_destroy(&attr); }
-  ThreadAttributes(const ThreadAttributes&) = delete;
-  ThreadAttributes& operator=(const ThreadAttributes&) = delete;
-};
 
 void* run_body(void* data) {
   const std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(data));

@@ -115,19 +115,6 @@ void centre_window(GtkWindow* window, const Size& inner) {
   gtk_window_move(window, whole(position.x), whole(position.y));
 }
 
-Size clamp_size(const WindowSettings& settings) {
-  Size size = settings.inner_size;
-  if (settings.min_inner_size) {
-    size.width = std::max(size.width, settings.min_inner_size->width);
-    size.height = std::max(size.height, settings.min_inner_size->height);
-  }
-  if (settings.max_inner_size) {
-    size.width = std::min(size.width, settings.max_inner_size->width);
-    size.height = std::min(size.height, settings.max_inner_size->height);
-  }
-  return size;
-}
-
 bool has_state(GtkWindow* window, GdkWindowState flag) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   return gdk_window != nullptr && (gdk_window_get_state(gdk_window) & flag) != 0;
@@ -345,7 +332,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   gtk_window_set_focus_on_map(record->window, settings.focused ? TRUE : FALSE);
   if (settings.window_background) apply_window_background(window, *settings.window_background);
 
-  const Size inner = clamp_size(settings);
+  const Size inner = clamped_inner_size(settings);
   record->always_on_top = settings.always_on_top;
   // One page process for the application's windows: a second process would start (and pay for
   // its start-up) while the site loads behind the splash.

@@ -39,16 +39,25 @@ struct WindowRecord;
 @property(nonatomic) BOOL acceptsFirstMouseClick;
 @end
 
-// Window and web-view callbacks of one window, forwarded to the backend by label, so that a
-// callback arriving after the window has gone finds nothing and does nothing.
-@interface PNWindowObserver : NSObject <NSWindowDelegate, WKNavigationDelegate, WKUIDelegate>
+// An object bound to one window of the backend by its label, so that a callback arriving after
+// the window has gone finds nothing and does nothing.
+@interface PNWindowBound : NSObject {
+ @protected
+  playnook::host::macos::MacosBackend* _backend;
+  std::string _label;
+}
 - (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend label:(const std::string&)label;
+// The window's record, or nullptr once the window has gone.
+- (playnook::host::macos::WindowRecord*)record;
+@end
+
+// Window and web-view callbacks of one window, forwarded to the backend by label.
+@interface PNWindowObserver : PNWindowBound <NSWindowDelegate, WKNavigationDelegate, WKUIDelegate>
 @end
 
 // The "ipc" script message handler. The content controller holds it strongly; it holds nothing of
 // the window, only the backend pointer and the label.
-@interface PNScriptMessageTrampoline : NSObject <WKScriptMessageHandler>
-- (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend label:(const std::string&)label;
+@interface PNScriptMessageTrampoline : PNWindowBound <WKScriptMessageHandler>
 @end
 
 // The two custom schemes: "kestrel" (the application's assets) and "ipc" (host calls).
@@ -58,8 +67,7 @@ struct WindowRecord;
 
 // The notice view's navigation and UI callbacks: only its own page loads; every other navigation
 // is stopped and handed to the window's trouble listener. Found by label, like the window's.
-@interface PNNoticeObserver : NSObject <WKNavigationDelegate, WKUIDelegate>
-- (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend label:(const std::string&)label;
+@interface PNNoticeObserver : PNWindowBound <WKNavigationDelegate, WKUIDelegate>
 @end
 
 @interface PNApplicationDelegate : NSObject <NSApplicationDelegate>

@@ -28,18 +28,7 @@ using playnook::host::macos::WindowRecord;
 
 // The notice goes nowhere: every navigation but its own load is stopped and handed to the
 // listener (the page's buttons). Loads that fail show nothing of the engine's.
-@implementation PNNoticeObserver {
-  MacosBackend* _backend;
-  std::string _label;
-}
-
-- (instancetype)initWithBackend:(MacosBackend*)backend label:(const std::string&)label {
-  if ((self = [super init])) {
-    _backend = backend;
-    _label = label;
-  }
-  return self;
-}
+@implementation PNNoticeObserver
 
 - (void)webView:(WKWebView*)webView
     decidePolicyForNavigationAction:(WKNavigationAction*)action

@@ -99,11 +99,7 @@ json dragged_paths(id<NSDraggingInfo> info) {
 }
 @end
 
-@implementation PNWindowObserver {
-  MacosBackend* _backend;
-  std::string _label;
-}
-
+@implementation PNWindowBound
 - (instancetype)initWithBackend:(MacosBackend*)backend label:(const std::string&)label {
   if ((self = [super init])) {
     _backend = backend;
@@ -115,6 +111,9 @@ json dragged_paths(id<NSDraggingInfo> info) {
 - (WindowRecord*)record {
   return _backend->find(_label);
 }
+@end
+
+@implementation PNWindowObserver
 
 // --- Page loads ---------------------------------------------------------------------------------
 
@@ -227,18 +226,7 @@ json dragged_paths(id<NSDraggingInfo> info) {
 }
 @end
 
-@implementation PNScriptMessageTrampoline {
-  MacosBackend* _backend;
-  std::string _label;
-}
-
-- (instancetype)initWithBackend:(MacosBackend*)backend label:(const std::string&)label {
-  if ((self = [super init])) {
-    _backend = backend;
-    _label = label;
-  }
-  return self;
-}
+@implementation PNScriptMessageTrampoline
 
 // The fallback path. The caller's origin is the engine's report of the posting frame, never the
 // page's own claim.
