@@ -32,6 +32,16 @@ using playnook::host::macos::MacosBackend;
 }
 @end
 
+namespace {
+// Marks the appearance observation as the delegate's own.
+int kAppearanceContext = 0;
+
+void end_without_unwinding() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+}  // namespace
+
 @implementation PNApplicationDelegate {
   MacosBackend* _backend;
 }
@@ -41,32 +51,42 @@ using playnook::host::macos::MacosBackend;
 }
 - (void)applicationDidFinishLaunching:(NSNotification*)notification {
   if (@available(macOS 10.14, *)) {
-    [NSApp addObserver:self forKeyPath:@"effectiveAppearance" options:NSKeyValueObservingOptionNew context:nullptr];
+    [NSApp addObserver:self
+            forKeyPath:@"effectiveAppearance"
+               options:NSKeyValueObservingOptionNew
+               context:&kAppearanceContext];
   }
   _backend->finished_launching();
 }
-// The system's light or dark appearance changed.
+// The system's light or dark appearance changed. Other observations (of a superclass) are not ours.
 - (void)observeValueForKeyPath:(NSString*)keyPath
                       ofObject:(id)object
                         change:(NSDictionary*)change
                        context:(void*)context {
-  if ([keyPath isEqualToString:@"effectiveAppearance"]) _backend->theme_changed(playnook::host::macos::current_theme());
+  if (context != &kAppearanceContext) {
+    [super observeValueForKeyPath:keyPath ofObject:object change:change context:context];
+    return;
+  }
+  _backend->theme_changed(playnook::host::macos::current_theme());
 }
 - (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)sender {
   return YES;
 }
-// Quitting ends the process from inside AppKit. Like the entry point after a normal run, end at
-// once with status 0 and unwind nothing: detached threads (the reveal fallback, command workers)
-// may still be using what static destructors would free.
+// Quitting ends the process from inside AppKit: after this notification's other observers (the
+// engine's among them, which write the last of the page's storage) `terminate:` calls exit(0).
+// Like the entry point after a normal run, the process then ends at once and unwinds nothing:
+// detached threads (the reveal fallback, command workers) may still be using what static
+// destructors would free. A handler registered now runs first at exit.
 - (void)applicationWillTerminate:(NSNotification*)notification {
-  std::fflush(nullptr);
-  std::_Exit(0);
+  std::atexit(end_without_unwinding);
 }
 - (void)showAboutPanel:(id)sender {
   NSDictionary* options = @{};
-  if ([sender isKindOfClass:[NSMenuItem class]] &&
-      [[(NSMenuItem*)sender representedObject] isKindOfClass:[NSDictionary class]])
-    options = (NSDictionary*)[(NSMenuItem*)sender representedObject];
+  if ([sender isKindOfClass:[NSMenuItem class]]) {
+    NSMenuItem* item = sender;
+    id represented = item.representedObject;
+    if ([represented isKindOfClass:[NSDictionary class]]) options = represented;
+  }
   [NSApp orderFrontStandardAboutPanelWithOptions:options];
 }
 @end
@@ -136,7 +156,14 @@ std::string to_std(NSString* text) {
   return utf8 != nullptr ? std::string(utf8) : std::string();
 }
 
+// Runs before the application's loop, which provides the autorelease pool later code runs in.
 MacosBackend::MacosBackend(BackendConfig config) : config_(std::move(config)) {
+  @autoreleasepool {
+    set_up();
+  }
+}
+
+void MacosBackend::set_up() {
   [NSApplication sharedApplication];
   [NSApp setActivationPolicy:NSApplicationActivationPolicyRegular];
   delegate_ = [[PNApplicationDelegate alloc] initWithBackend:this];
@@ -150,9 +177,7 @@ MacosBackend::MacosBackend(BackendConfig config) : config_(std::move(config)) {
   start_network_monitor();
 }
 
-MacosBackend::~MacosBackend() {
-  if (network_monitor_ != nil) nw_path_monitor_cancel(network_monitor_);
-}
+MacosBackend::~MacosBackend() { stop_network_monitor(); }
 
 int MacosBackend::run(std::function<void()> on_ready) {
   on_ready_ = std::move(on_ready);
@@ -169,9 +194,17 @@ void MacosBackend::finished_launching() {
   if (ready) ready();
 }
 
+// Before the loop runs, run() sees the request and returns at once; while the application is
+// still launching, the request waits for the loop's first turn.
 void MacosBackend::quit() {
   quit_requested_ = true;
-  if ([NSApp isRunning]) [NSApp terminate:nil];
+  if ([NSApp isRunning]) {
+    [NSApp terminate:nil];
+    return;
+  }
+  dispatch_async(dispatch_get_main_queue(), ^{
+    [NSApp terminate:nil];
+  });
 }
 
 void MacosBackend::wake(std::function<void()> task) {
@@ -201,6 +234,8 @@ WKWebViewConfiguration* MacosBackend::make_configuration(const WindowSettings& s
   [configuration setURLSchemeHandler:ipc_handler_ forURLScheme:@"ipc"];
   configuration.preferences.javaScriptCanOpenWindowsAutomatically = NO;
   configuration.mediaTypesRequiringUserActionForPlayback = WKAudiovisualMediaTypeNone;
+  // A page's requestFullscreen() does nothing unless this is on; older systems have no switch.
+  if (@available(macOS 12.3, *)) configuration.preferences.elementFullscreenEnabled = YES;
 
   WKUserContentController* controller = [[WKUserContentController alloc] init];
   std::vector<std::string> scripts;
@@ -244,7 +279,12 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   view.acceptsFirstMouseClick = settings.accept_first_mouse ? YES : NO;
   view.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
   keep_background(view, record->view_background);
-  window.contentView = view;
+  // The page sits in a plain content view, so that the notice can cover it as a sibling while
+  // the page is hidden.
+  NSView* container = [[NSView alloc] initWithFrame:content];
+  container.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
+  [container addSubview:view];
+  window.contentView = container;
   record->view = view;
 
   PNWindowObserver* observer = [[PNWindowObserver alloc] initWithBackend:this label:settings.label];
@@ -314,10 +354,22 @@ Status MacosBackend::hide_window(std::string_view label) {
 Status MacosBackend::start_dragging(std::string_view label) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
-  // The move follows the press that started it, only while the button is still down.
-  NSEvent* press = record->window.lastMouseDown;
+  // The move follows a press in this window, only while the button is still down. The page asks
+  // a little after the press, when the pointer may have moved: the drag starts from where the
+  // pointer is now, or the window would jump by the distance already moved.
+  PNWindow* window = record->window;
+  NSEvent* press = window.lastMouseDown;
   if (press == nil || ([NSEvent pressedMouseButtons] & 1) == 0) return success();
-  [record->window performWindowDragWithEvent:press];
+  NSEvent* now = [NSEvent mouseEventWithType:NSEventTypeLeftMouseDown
+                                    location:window.mouseLocationOutsideOfEventStream
+                               modifierFlags:press.modifierFlags
+                                   timestamp:press.timestamp
+                                windowNumber:window.windowNumber
+                                     context:nil
+                                 eventNumber:press.eventNumber
+                                  clickCount:press.clickCount
+                                    pressure:press.pressure];
+  [window performWindowDragWithEvent:now != nil ? now : press];
   return success();
 }
 
@@ -366,6 +418,7 @@ void MacosBackend::window_closing(std::string_view label) {
   record.view.UIDelegate = nil;
   record.window.delegate = nil;
   drop_notice(record);
+  dismiss_dialogs(record);
   emit_window_event(record, "kestrel://destroyed", nullptr);
   // AppKit is still closing the window, and this runs inside its delegate: the three objects are
   // released on the next turn of the loop, not here.

@@ -26,6 +26,8 @@ class MacosBackend;
 struct WindowRecord;
 }  // namespace playnook::host::macos
 
+@class PNPageDialog;
+
 // A window that can become key and main without a title bar (the splash), and that remembers the
 // last press of the primary button, from which a page-requested window move starts.
 @interface PNWindow : NSWindow
@@ -93,6 +95,8 @@ struct WindowRecord {
   std::optional<Color> view_background;
   // Told what goes wrong with the page; without one a page whose process ends is loaded again.
   std::shared_ptr<PageTroubleListener> on_trouble;
+  // The page's dialogs on screen (a sheet each), answered with their defaults when the window goes.
+  NSMutableArray<PNPageDialog*>* open_dialogs = [NSMutableArray array];
   // The notice shown over the page (see Backend::show_notice), and the address it was given.
   WKWebView* notice_view = nil;
   PNNoticeObserver* notice_observer = nil;
@@ -151,9 +155,11 @@ class MacosBackend final : public Backend {
   WindowRecord* find(WKWebView* view);
 
  private:
+  void set_up();
   WKWebViewConfiguration* make_configuration(const WindowSettings& settings);
   WKWebView* make_notice_view(WindowRecord& record);
   void start_network_monitor();
+  void stop_network_monitor();
 
   // Shared with the monitor's handler, which may be queued when the backend goes.
   struct NetworkState {
@@ -171,7 +177,8 @@ class MacosBackend final : public Backend {
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
   std::function<void()> on_ready_;
   std::shared_ptr<NetworkState> network_ = std::make_shared<NetworkState>();
-  nw_path_monitor_t network_monitor_ = nil;
+  // The system's path monitor (macOS 10.14 and later), nil before.
+  id network_monitor_ = nil;
   bool quit_requested_ = false;
 };
 
@@ -183,6 +190,9 @@ void add_top_frame_scripts(WKUserContentController* controller, const std::vecto
 
 // page_trouble.mm: takes the window's notice away for good (its window is closing, or it is hidden).
 void drop_notice(WindowRecord& record);
+
+// page_dialogs.mm: answers the window's open page dialogs as if cancelled and takes their sheets away.
+void dismiss_dialogs(WindowRecord& record);
 
 // macos_backend.mm: the window's colour shows until the view's first paint.
 void keep_background(WKWebView* view, const std::optional<Color>& color);

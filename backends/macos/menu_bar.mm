@@ -22,7 +22,10 @@ NSDictionary* about_options(const AboutPanelFields& fields) {
 }
 
 NSMenuItem* make_item(const NativeMenuItem& row, id aboutTarget) {
-  if (row.separator) return (NSMenuItem*)[NSMenuItem separatorItem];
+  if (row.separator) {
+    id separator = [NSMenuItem separatorItem];  // typed as a protocol by some declarations
+    return separator;
+  }
   SEL action = row.selector.empty() ? nullptr : NSSelectorFromString(to_ns(row.selector));
   NSMenuItem* item = [[NSMenuItem alloc] initWithTitle:to_ns(row.title)
                                                 action:action

@@ -76,6 +76,7 @@ void drop_notice(WindowRecord& record) {
   record.notice_view = nil;
   record.notice_observer = nil;
   record.notice_uri.clear();
+  record.view.hidden = NO;
   // Gone with its page process: a notice is rare, and the next one is made anew. This may run
   // inside one of the view's own callbacks, so both are released on the loop's next turn.
   dispatch_async(dispatch_get_main_queue(), ^{
@@ -96,14 +97,16 @@ WKWebView* MacosBackend::make_notice_view(WindowRecord& record) {
   configuration.userContentController = [[WKUserContentController alloc] init];
 
   NSView* page = record.view;
-  PNNoticeView* view = [[PNNoticeView alloc] initWithFrame:page.bounds configuration:configuration];
+  PNNoticeView* view = [[PNNoticeView alloc] initWithFrame:page.frame configuration:configuration];
   view.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
   keep_background(view, record.view_background);
   record.notice_observer = [[PNNoticeObserver alloc] initWithBackend:this label:record.label];
   view.navigationDelegate = record.notice_observer;
   view.UIDelegate = record.notice_observer;
-  // In front of the page, which goes on loading behind it.
-  [page addSubview:view positioned:NSWindowAbove relativeTo:nil];
+  // In the page's place: the page goes on loading, hidden, so that nothing of it shows through
+  // before the notice's first paint.
+  [page.superview addSubview:view positioned:NSWindowAbove relativeTo:page];
+  page.hidden = YES;
   return view;
 }
 
@@ -160,22 +163,33 @@ void MacosBackend::watch_network(std::function<void()> on_available) {
 }
 
 // One monitor for the backend: it keeps the last status for the load error mapping and tells
-// the watchers about every later change that leaves the network there.
+// the watchers about every later change that leaves the network there. The system's path monitor
+// exists from macOS 10.14; on 10.13 nothing watches: the network counts as there, the windows'
+// recovery retries on its timers alone, and a failed load's own error still says "no network".
 void MacosBackend::start_network_monitor() {
-  network_monitor_ = nw_path_monitor_create();
+  if (@available(macOS 10.14, *)) {
+    nw_path_monitor_t monitor = nw_path_monitor_create();
+    if (monitor == nil) return;
+    std::shared_ptr<NetworkState> state = network_;
+    nw_path_monitor_set_queue(monitor, dispatch_get_main_queue());
+    nw_path_monitor_set_update_handler(monitor, ^(nw_path_t path) {
+      state->available = nw_path_get_status(path) == nw_path_status_satisfied;
+      const bool first = !state->reported;
+      state->reported = true;
+      if (first || !state->available) return;
+      // A watcher may add another while being told.
+      const std::vector<std::function<void()>> watchers = state->watchers;
+      for (const auto& watcher : watchers) watcher();
+    });
+    nw_path_monitor_start(monitor);
+    network_monitor_ = monitor;
+  }
+}
+
+void MacosBackend::stop_network_monitor() {
   if (network_monitor_ == nil) return;
-  std::shared_ptr<NetworkState> state = network_;
-  nw_path_monitor_set_queue(network_monitor_, dispatch_get_main_queue());
-  nw_path_monitor_set_update_handler(network_monitor_, ^(nw_path_t path) {
-    state->available = nw_path_get_status(path) == nw_path_status_satisfied;
-    const bool first = !state->reported;
-    state->reported = true;
-    if (first || !state->available) return;
-    // A watcher may add another while being told.
-    const std::vector<std::function<void()>> watchers = state->watchers;
-    for (const auto& watcher : watchers) watcher();
-  });
-  nw_path_monitor_start(network_monitor_);
+  if (@available(macOS 10.14, *)) nw_path_monitor_cancel(network_monitor_);
+  network_monitor_ = nil;
 }
 
 }  // namespace playnook::host::macos

@@ -82,6 +82,10 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
 
 }  // namespace
 
+@interface PNSchemeHandler ()
+- (void)finishTask:(id<WKURLSchemeTask>)task reply:(host::SchemeReply)reply;
+@end
+
 @implementation PNSchemeHandler {
   MacosBackend* _backend;
   BOOL _ipc;

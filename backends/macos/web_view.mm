@@ -36,12 +36,18 @@ json dragged_paths(id<NSDraggingInfo> info) {
                                                            NSPasteboardURLReadingFileURLsOnlyKey : @YES
                                                          }];
   for (id item in urls) {
-    if ([item isKindOfClass:[NSURL class]] && [(NSURL*)item isFileURL])
-      paths.push_back(playnook::host::macos::to_std([(NSURL*)item path]));
+    if (![item isKindOfClass:[NSURL class]]) continue;
+    NSURL* url = item;
+    if (url.isFileURL) paths.push_back(playnook::host::macos::to_std(url.path));
   }
   return paths;
 }
 }  // namespace
+
+@interface PNWebView ()
+- (json)dragPosition:(id<NSDraggingInfo>)info;
+- (void)emit:(const char*)event payload:(const json&)payload;
+@end
 
 @implementation PNWebView {
   MacosBackend* _backend;
@@ -174,9 +180,11 @@ json dragged_paths(id<NSDraggingInfo> info) {
   std::string disposition;
   bool has_disposition = false;
   if ([response.response isKindOfClass:[NSHTTPURLResponse class]]) {
-    id value = [(NSHTTPURLResponse*)response.response allHeaderFields][@"Content-Disposition"];
+    NSHTTPURLResponse* http = static_cast<NSHTTPURLResponse*>(response.response);
+    id value = http.allHeaderFields[@"Content-Disposition"];
     if ([value isKindOfClass:[NSString class]]) {
-      disposition = playnook::host::macos::to_std((NSString*)value);
+      NSString* text = value;
+      disposition = playnook::host::macos::to_std(text);
       has_disposition = true;
     }
   }
@@ -235,13 +243,13 @@ json dragged_paths(id<NSDraggingInfo> info) {
   host::HostState* state = _backend->host();
   if (record == nullptr || state == nullptr || state->calls() == nullptr) return;
   if (![message.body isKindOfClass:[NSString class]]) return;
+  NSString* body = message.body;
   WKFrameInfo* frame = message.frameInfo;
   WKSecurityOrigin* origin = frame.securityOrigin;
   const playnook::access::FrameReport report =
       host::frame_report(playnook::host::macos::to_std(origin.protocol), playnook::host::macos::to_std(origin.host),
                          static_cast<int>(origin.port), frame.isMainFrame);
-  state->calls()->on_script_message(playnook::host::macos::to_std((NSString*)message.body), record->label,
-                                    record->committed_uri, report);
+  state->calls()->on_script_message(playnook::host::macos::to_std(body), record->label, record->committed_uri, report);
 }
 @end
 

@@ -1,31 +1,49 @@
 #!/usr/bin/env bash
 # Type-checks Objective-C++ sources of the macOS backend on Linux: clang in Objective-C++ ARC mode,
 # -fsyntax-only, against GNUstep's AppKit and Foundation headers and the stand-in headers in
-# stand_in/ (WebKit declarations, newer AppKit API, libdispatch). Nothing is linked or run.
+# stand_in/ (WebKit declarations, newer AppKit API, libdispatch, Network). Nothing is linked or run.
 #
-#   check.sh WORK_DIR SOURCE...                      every source must check without a diagnostic
-#   check.sh --expect-error REGEX WORK_DIR SOURCE    the source must fail with an error matching REGEX
+#   check.sh [OPTIONS] WORK_DIR SOURCE...
+#
+#   --flags "F..."         the backend's compile options followed by the warning options, in the
+#                          order the Mac build passes them (CMake hands them over); without it a
+#                          plain -Werror -Wall -Wextra
+#   --apple                judge availability as for the bundle's minimum system: the Apple target,
+#                          with GNUstep and glibc still seeing a Linux system
+#   --methods              also check that every method an @implementation defines is declared by
+#                          the class's own @interface, a protocol it adopts or a superclass (a
+#                          misspelled optional delegate method or override compiles but is never
+#                          called)
+#   --expect-error REGEX   the single source must fail with an error matching REGEX
 set -euo pipefail
 
 expect_error=""
-if [[ ${1:-} == --expect-error ]]; then
-  expect_error=$2
-  shift 2
-fi
+apple=""
+methods=""
+project_flags=(-fobjc-arc -Werror -Wall -Wextra)
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+    --expect-error) expect_error=$2; shift 2 ;;
+    --flags) read -r -a project_flags <<<"$2"; shift 2 ;;
+    --apple) apple=1; shift ;;
+    --methods) methods=1; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
 work=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
+minimum_system=${PLAYNOOK_MACOS_MINIMUM_SYSTEM:-10.13}
 
 for tool in clang++ gnustep-config; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)"; exit 1; }
 done
+[[ -z $methods ]] || command -v python3 >/dev/null || { echo "missing python3"; exit 1; }
 gcc_include=$(dirname "$(gcc -print-file-name=include/objc/objc.h)")
 gcc_include=$(dirname "$gcc_include")
 [[ -f $gcc_include/objc/runtime.h ]] || { echo "GCC's Objective-C headers not found"; exit 1; }
 
-# The stand-in headers come first: GNUstep has a <Cocoa/Cocoa.h> of its own, which the stand-in
-# includes after its own additions are declared.
 # Shims generated from the installed headers (never committed): GNUstep asks for
 # <objc/blocks_runtime.h>; GCC's <objc/runtime.h> includes its neighbours with quotes and reads
 # an object's class in a way ARC rejects.
@@ -49,17 +67,48 @@ for flag in "${gnustep_flags[@]}"; do
   esac
 done
 
-check() {
-  clang++ -std=c++20 -fsyntax-only -x objective-c++ -fobjc-arc -fobjc-runtime=gnustep-2.0 -fblocks \
-    -Werror -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor \
-    -Woverloaded-virtual -Wno-unused-parameter \
-    -I "$here/stand_in" "${flags[@]}" -isystem "$shims" -idirafter "$gcc_include" \
+# The target: Linux as GNUstep knows it, or the Apple target, where clang judges every
+# availability attribute against the minimum system (the stand-ins carry Apple's) while GNUstep,
+# glibc and libstdc++ still see the Linux system they were installed for. On Apple targets clang
+# predefines __nonnull and friends as nullability keywords, which glibc uses as macro names.
+target=(-fobjc-runtime=gnustep-2.0)
+libraries=()
+if [[ -n $apple ]]; then
+  cxx_version=$(gcc -dumpversion)
+  target=(-target "x86_64-apple-macosx$minimum_system" -fobjc-runtime=gnustep-1.9
+    -U__nonnull -U__nullable -U__null_unspecified -U__APPLE__ -U__MACH__
+    -D__linux__ -D__linux -D__unix__ -D__unix -D__gnu_linux__ -D__ELF__ -D_GNU_SOURCE)
+  libraries=(-nostdinc++ -isystem "/usr/include/c++/$cxx_version"
+    -isystem "/usr/include/x86_64-linux-gnu/c++/$cxx_version"
+    -idirafter /usr/include/x86_64-linux-gnu -idirafter /usr/include)
+fi
+
+# The stand-in headers come first: GNUstep has a <Cocoa/Cocoa.h> of its own, which the stand-in
+# includes after its own additions are declared.
+compile() {
+  clang++ -std=c++20 -fsyntax-only -x objective-c++ "${target[@]}" -fblocks "${project_flags[@]}" \
+    -I "$here/stand_in" "${libraries[@]}" "${flags[@]}" -isystem "$shims" -idirafter "$gcc_include" \
     -I "$repo" "$1"
+}
+
+# The source itself, or for --methods a probe made from it: before each @implementation, for
+# each method it defines, a message send that only compiles where the method is declared for its
+# class (method_probe.py says why).
+check() {
+  if [[ -z $methods ]]; then
+    compile "$1"
+    return
+  fi
+  local probe
+  probe=$work/probes/$(basename "$1")
+  mkdir -p "$work/probes"
+  python3 "$here/method_probe.py" "$1" >"$probe" || return 1
+  compile "$probe"
 }
 
 if [[ -n $expect_error ]]; then
   if output=$(check "$1" 2>&1); then
-    echo "FAIL: $1 type-checked although it is ill-typed"
+    echo "FAIL: $1 passed the check although it is wrong on purpose"
     exit 1
   fi
   if ! grep -Eq "error: .*($expect_error)" <<<"$output"; then

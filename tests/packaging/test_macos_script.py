@@ -62,11 +62,13 @@ class MacosPackageScriptTest(unittest.TestCase):
                                  (source_dir() / "icons" / "icon.icns").read_bytes())
                 self.assertEqual((contents / "PkgInfo").read_bytes(), b"APPL????")
 
-                # Signed once, with the hardened runtime and no entitlements, then verified.
+                # Signed once, with no entitlements, then verified; the hardened runtime only with
+                # an identity, so that an ad-hoc build loads the package manager's libraries.
                 signs = [c["args"] for c in calls if c["tool"] == "codesign" and "--sign" in c["args"]]
                 self.assertEqual(len(signs), 1, calls)
                 sign = signs[0]
-                self.assertEqual(sign[sign.index("--options") + 1], "runtime")
+                hardened = "--options" in sign and sign[sign.index("--options") + 1] == "runtime"
+                self.assertEqual(hardened, bool(identity), sign)
                 self.assertEqual(sign[sign.index("--sign") + 1], identity or "-")
                 self.assertFalse([a for a in sign if a.startswith("--entitlements")], sign)
                 self.assertEqual("--timestamp" in sign, bool(identity), "secure timestamp only with an identity")

@@ -1,9 +1,11 @@
 // Stand-in for the Linux type check only (see ../README.md): GNUstep's AppKit and Foundation, and
-// the newer members the backend uses that GNUstep does not declare, with Apple's documented types.
+// the newer members the backend uses that GNUstep does not declare, with Apple's documented types
+// and availability.
 #pragma once
 
 #import <AppKit/AppKit.h>
 #import <Foundation/Foundation.h>
+#include <os/availability.h>
 
 // GCC's <objc/objc.h> defines YES and NO as casts, which boxed literals (@YES) cannot take;
 // Apple's defines them as clang's literal keywords.
@@ -15,21 +17,41 @@
 // NSEventType names of macOS 10.12 (GNUstep has only the older NSLeftMouseDown).
 static const NSEventType NSEventTypeLeftMouseDown = NSLeftMouseDown;
 
+// Apple's nullability: nonnull unless marked.
+NS_ASSUME_NONNULL_BEGIN
+
+// GNUstep declares the dark appearance without Apple's availability.
+APPKIT_EXPORT NSAppearanceName const NSAppearanceNameDarkAqua API_AVAILABLE(macos(10.14));
+
 // NSPasteboard reading option (macOS 10.6).
 APPKIT_EXPORT NSString* const NSPasteboardURLReadingFileURLsOnlyKey;
 
 @interface NSWindow (StandInNewerAPI)
-- (void)performWindowDragWithEvent:(NSEvent*)event;  // macOS 10.11
+- (void)performWindowDragWithEvent:(NSEvent*)event API_AVAILABLE(macos(10.11));
+- (void)endSheet:(NSWindow*)sheetWindow returnCode:(NSModalResponse)returnCode API_AVAILABLE(macos(10.9));
+@end
+
+// A window delegate method of macOS 10.7 that GNUstep's NSWindowDelegate lacks (a protocol takes
+// no additions, so it is declared where every delegate sees it).
+@interface NSObject (StandInNSWindowDelegate)
+- (void)windowDidChangeBackingProperties:(NSNotification*)notification;
+@end
+
+@interface NSAlert (StandInNewerAPI)
+- (void)beginSheetModalForWindow:(NSWindow*)sheetWindow
+               completionHandler:(void (^_Nullable)(NSModalResponse returnCode))handler API_AVAILABLE(macos(10.9));
+@property(strong, nullable) NSView* accessoryView;  // macOS 10.5
 @end
 
 @interface NSApplication (StandInNewerAPI)
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;  // macOS 10.6
-@property(strong) NSMenu* helpMenu;                                           // macOS 10.6
-@property(readonly, strong) NSAppearance* effectiveAppearance;                // macOS 10.14
+@property(strong, nullable) NSMenu* helpMenu;                                 // macOS 10.6
+@property(readonly, strong) NSAppearance* effectiveAppearance API_AVAILABLE(macos(10.14));
 @end
 
 @interface NSPasteboard (StandInNewerAPI)
-- (NSArray*)readObjectsForClasses:(NSArray<Class>*)classArray options:(NSDictionary<NSString*, id>*)options;  // 10.6
+- (nullable NSArray*)readObjectsForClasses:(NSArray<Class>*)classArray
+                                   options:(nullable NSDictionary<NSString*, id>*)options;  // 10.6
 @end
 
 @interface NSMenu (StandInNewerAPI)
@@ -41,12 +63,14 @@ APPKIT_EXPORT NSString* const NSPasteboardURLReadingFileURLsOnlyKey;
 @end
 
 @interface NSScreen (StandInNewerAPI)
-@property(readonly, copy) NSString* localizedName;  // macOS 10.15
+@property(readonly, copy) NSString* localizedName API_AVAILABLE(macos(10.15));
 @end
 
 @interface NSHTTPURLResponse (StandInNewerAPI)
-- (instancetype)initWithURL:(NSURL*)url
-                 statusCode:(NSInteger)statusCode
-                HTTPVersion:(NSString*)HTTPVersion
-               headerFields:(NSDictionary<NSString*, NSString*>*)headerFields;  // macOS 10.7
+- (nullable instancetype)initWithURL:(NSURL*)url
+                          statusCode:(NSInteger)statusCode
+                         HTTPVersion:(nullable NSString*)HTTPVersion
+                        headerFields:(nullable NSDictionary<NSString*, NSString*>*)headerFields;  // macOS 10.7
 @end
+
+NS_ASSUME_NONNULL_END

@@ -1,12 +1,15 @@
 // Stand-in for the Linux type check only (see ../README.md). Declares exactly the WebKit subset the
-// macOS backend uses, with the names and types of Apple's published WebKit API documentation.
+// macOS backend uses, with the names, types, availability and nullability of Apple's published
+// WebKit API documentation.
 // It is not Apple's header and is never used to build the program.
 #pragma once
 
 #import <AppKit/AppKit.h>
 #import <Foundation/Foundation.h>
+#include <os/availability.h>
 
-#define PN_STAND_IN_AVAILABLE(version) __attribute__((availability(macos, introduced = version)))
+// Apple's nullability: nonnull unless marked.
+NS_ASSUME_NONNULL_BEGIN
 
 @class WKWebView;
 @class WKFrameInfo;
@@ -21,7 +24,7 @@
 @interface WKFrameInfo : NSObject <NSCopying>
 @property(nonatomic, readonly, getter=isMainFrame) BOOL mainFrame;
 @property(nonatomic, readonly, copy) NSURLRequest* request;
-@property(nonatomic, readonly) WKSecurityOrigin* securityOrigin PN_STAND_IN_AVAILABLE(10.11);
+@property(nonatomic, readonly) WKSecurityOrigin* securityOrigin API_AVAILABLE(macos(10.11));
 @end
 
 // --- Scripts and script messages ------------------------------------------------------------------
@@ -38,7 +41,7 @@ typedef NS_ENUM(NSInteger, WKUserScriptInjectionTime) {
 
 @interface WKScriptMessage : NSObject
 @property(nonatomic, readonly, copy) id body;
-@property(nonatomic, readonly, weak) WKWebView* webView;
+@property(nonatomic, readonly, weak, nullable) WKWebView* webView;
 @property(nonatomic, readonly, copy) WKFrameInfo* frameInfo;
 @property(nonatomic, readonly, copy) NSString* name;
 @end
@@ -81,6 +84,7 @@ typedef NS_ENUM(NSInteger, WKUserScriptInjectionTime) {
 
 @interface WKPreferences : NSObject <NSSecureCoding>
 @property(nonatomic) BOOL javaScriptCanOpenWindowsAutomatically;
+@property(nonatomic, getter=isElementFullscreenEnabled) BOOL elementFullscreenEnabled API_AVAILABLE(macos(12.3));
 @end
 
 typedef NS_OPTIONS(NSUInteger, WKAudiovisualMediaTypes) {
@@ -95,9 +99,9 @@ typedef NS_OPTIONS(NSUInteger, WKAudiovisualMediaTypes) {
 @property(nonatomic, strong) WKPreferences* preferences;
 @property(nonatomic, strong) WKUserContentController* userContentController;
 @property(nonatomic, strong) WKWebsiteDataStore* websiteDataStore;
-@property(nonatomic) WKAudiovisualMediaTypes mediaTypesRequiringUserActionForPlayback PN_STAND_IN_AVAILABLE(10.12);
-- (void)setURLSchemeHandler:(id<WKURLSchemeHandler>)urlSchemeHandler
-               forURLScheme:(NSString*)urlScheme PN_STAND_IN_AVAILABLE(10.13);
+@property(nonatomic) WKAudiovisualMediaTypes mediaTypesRequiringUserActionForPlayback API_AVAILABLE(macos(10.12));
+- (void)setURLSchemeHandler:(nullable id<WKURLSchemeHandler>)urlSchemeHandler
+               forURLScheme:(NSString*)urlScheme API_AVAILABLE(macos(10.13));
 @end
 
 // --- Navigation -------------------------------------------------------------------------------------
@@ -109,9 +113,9 @@ typedef NS_OPTIONS(NSUInteger, WKAudiovisualMediaTypes) {
 
 @interface WKNavigationAction : NSObject
 @property(nonatomic, readonly, copy) WKFrameInfo* sourceFrame;
-@property(nonatomic, readonly, copy) WKFrameInfo* targetFrame;
+@property(nonatomic, readonly, copy, nullable) WKFrameInfo* targetFrame;
 @property(nonatomic, readonly, copy) NSURLRequest* request;
-@property(nonatomic, readonly) BOOL shouldPerformDownload PN_STAND_IN_AVAILABLE(11.3);
+@property(nonatomic, readonly) BOOL shouldPerformDownload API_AVAILABLE(macos(11.3));
 @end
 
 @interface WKNavigationResponse : NSObject
@@ -143,30 +147,53 @@ typedef NS_ENUM(NSInteger, WKNavigationResponsePolicy) {
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation;
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation;
 - (void)webView:(WKWebView*)webView didFailNavigation:(WKNavigation*)navigation withError:(NSError*)error;
-- (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView PN_STAND_IN_AVAILABLE(10.11);
+- (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView API_AVAILABLE(macos(10.11));
+@end
+
+API_AVAILABLE(macos(10.12))
+@interface WKOpenPanelParameters : NSObject
+@property(nonatomic, readonly) BOOL allowsMultipleSelection;
+@property(nonatomic, readonly) BOOL allowsDirectories API_AVAILABLE(macos(10.13.4));
 @end
 
 @protocol WKUIDelegate <NSObject>
 @optional
-- (WKWebView*)webView:(WKWebView*)webView
+- (nullable WKWebView*)webView:(WKWebView*)webView
     createWebViewWithConfiguration:(WKWebViewConfiguration*)configuration
                forNavigationAction:(WKNavigationAction*)navigationAction
                     windowFeatures:(WKWindowFeatures*)windowFeatures;
+- (void)webView:(WKWebView*)webView
+    runJavaScriptAlertPanelWithMessage:(NSString*)message
+                      initiatedByFrame:(WKFrameInfo*)frame
+                     completionHandler:(void (^)(void))completionHandler;
+- (void)webView:(WKWebView*)webView
+    runJavaScriptConfirmPanelWithMessage:(NSString*)message
+                        initiatedByFrame:(WKFrameInfo*)frame
+                       completionHandler:(void (^)(BOOL result))completionHandler;
+- (void)webView:(WKWebView*)webView
+    runJavaScriptTextInputPanelWithPrompt:(NSString*)prompt
+                              defaultText:(nullable NSString*)defaultText
+                         initiatedByFrame:(WKFrameInfo*)frame
+                        completionHandler:(void (^)(NSString* _Nullable result))completionHandler;
+- (void)webView:(WKWebView*)webView
+    runOpenPanelWithParameters:(WKOpenPanelParameters*)parameters
+              initiatedByFrame:(WKFrameInfo*)frame
+             completionHandler:(void (^)(NSArray<NSURL*>* _Nullable URLs))completionHandler API_AVAILABLE(macos(10.12));
 @end
 
 // --- The web view -------------------------------------------------------------------------------------
 @interface WKWebView : NSView
 - (instancetype)initWithFrame:(NSRect)frame configuration:(WKWebViewConfiguration*)configuration;
 @property(nonatomic, readonly, copy) WKWebViewConfiguration* configuration;
-@property(nonatomic, weak) id<WKNavigationDelegate> navigationDelegate;
-@property(nonatomic, weak) id<WKUIDelegate> UIDelegate;
-@property(nonatomic, readonly, copy) NSURL* URL;
-@property(nonatomic, copy) NSColor* underPageBackgroundColor PN_STAND_IN_AVAILABLE(12.0);
-- (WKNavigation*)loadRequest:(NSURLRequest*)request;
-- (WKNavigation*)reload;
+@property(nonatomic, weak, nullable) id<WKNavigationDelegate> navigationDelegate;
+@property(nonatomic, weak, nullable) id<WKUIDelegate> UIDelegate;
+@property(nonatomic, readonly, copy, nullable) NSURL* URL;
+@property(nonatomic, copy, null_resettable) NSColor* underPageBackgroundColor API_AVAILABLE(macos(12.0));
+- (nullable WKNavigation*)loadRequest:(NSURLRequest*)request;
+- (nullable WKNavigation*)reload;
 - (void)stopLoading;
 - (void)evaluateJavaScript:(NSString*)javaScriptString
-         completionHandler:(void (^)(id result, NSError* error))completionHandler;
+         completionHandler:(void (^_Nullable)(_Nullable id result, NSError* _Nullable error))completionHandler;
 @end
 
-#undef PN_STAND_IN_AVAILABLE
+NS_ASSUME_NONNULL_END
