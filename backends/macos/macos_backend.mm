@@ -285,6 +285,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   container.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
   [container addSubview:view];
   window.contentView = container;
+  window.initialFirstResponder = view;  // the page takes the keyboard, not the plain view around it
   record->view = view;
 
   PNWindowObserver* observer = [[PNWindowObserver alloc] initWithBackend:this label:settings.label];
