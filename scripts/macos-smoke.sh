@@ -78,6 +78,9 @@ EOF
   echo "== a throw-away certificate for localhost, trusted for this run"
   openssl req -x509 -newkey rsa:2048 -nodes -days 1 -keyout "$shots/site-key.pem" -out "$cert" \
     -config "$shots/site-cert.cnf" 2>/dev/null
+  # Trust settings ask for a user's consent; a CI machine has no user, so there the rule that
+  # asks is relaxed first (a throw-away runner only).
+  if [ -n "${CI:-}" ]; then sudo security authorizationdb write com.apple.trust-settings.admin allow; fi
   sudo security add-trusted-cert -d -r trustRoot -k /Library/Keychains/System.keychain "$cert"
   trusted=1
   start_site
