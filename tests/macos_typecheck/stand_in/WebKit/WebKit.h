@@ -139,6 +139,7 @@ typedef NS_ENUM(NSInteger, WKNavigationResponsePolicy) {
     decidePolicyForNavigationResponse:(WKNavigationResponse*)navigationResponse
                       decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler;
 - (void)webView:(WKWebView*)webView didStartProvisionalNavigation:(WKNavigation*)navigation;
+- (void)webView:(WKWebView*)webView didReceiveServerRedirectForProvisionalNavigation:(WKNavigation*)navigation;
 - (void)webView:(WKWebView*)webView didFailProvisionalNavigation:(WKNavigation*)navigation withError:(NSError*)error;
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation;
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation;
@@ -161,6 +162,7 @@ typedef NS_ENUM(NSInteger, WKNavigationResponsePolicy) {
 @property(nonatomic, weak) id<WKNavigationDelegate> navigationDelegate;
 @property(nonatomic, weak) id<WKUIDelegate> UIDelegate;
 @property(nonatomic, readonly, copy) NSURL* URL;
+@property(nonatomic, readonly) double estimatedProgress;  // observable (key-value observing)
 @property(nonatomic, copy) NSColor* underPageBackgroundColor PN_STAND_IN_AVAILABLE(12.0);
 - (WKNavigation*)loadRequest:(NSURLRequest*)request;
 - (WKNavigation*)reload;
