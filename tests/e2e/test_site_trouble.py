@@ -11,11 +11,19 @@ import unittest
 from typing import Any
 
 from harness import BACKGROUND, MAIN_TITLE, SPLASH_TITLE, Client, E2ETestCase, Window, timeout_scale
-from test_offline import notice_drawn
+from test_offline import accent_box
 
 FALLBACK_DELAY = 12.0  # seconds from start to the reveal when no load ever finishes
 HEALTHY: dict[str, Any] = {"arcade_tarpit": False, "arcade_stall_ms": 0, "arcade_status": 200,
                            "arcade_empty_body": False, "arcade_reset": False}
+
+
+def notice_drawn(image: Any, scale: int = 1) -> bool:
+    """The notice page: its one button (about 140 x 45 pixels at scale 1) is the only thing of the
+    accent colour. The lobby's headings have that colour too, but spread over the page."""
+    box = accent_box(image)
+    return (box is not None and box[2] - box[0] < 220 * scale and box[3] - box[1] < 80 * scale
+            and image.dominant() == BACKGROUND)
 
 
 def lobby_drawn(image: Any) -> bool:
@@ -29,18 +37,19 @@ class SiteTroubleTest(E2ETestCase):
         main = self.x.wait_window(MAIN_TITLE, viewable=True, timeout=timeout, client=client)
         return main, time.monotonic() - client.started
 
-    def wait_notice(self, main: Window, label: str, timeout: float = 15) -> None:
-        shot = main.wait_image(notice_drawn, timeout=timeout, message="the notice page")
+    def wait_notice(self, main: Window, label: str, timeout: float = 15, scale: int = 1) -> None:
+        shot = main.wait_image(lambda image: notice_drawn(image, scale), timeout=timeout, message="the notice page")
         shot.save_png(self.artifacts / f"{label}.png")
 
     def arcade_requests(self, after: int = 0) -> list[dict[str, Any]]:
         return [r for r in self.site.requests(prefix="/arcade") if r["seq"] > after]
 
-    def heal_and_see_the_lobby(self, main: Window, path: str = "/arcade", timeout: float = 45) -> None:
+    def heal_and_see_the_lobby(self, main: Window, path: str = "/arcade", timeout: float = 45, scale: int = 1) -> None:
         mark = self.site.last_seq()
         self.site.control(**HEALTHY)
         self.site.wait_page(path, after=mark, timeout=timeout)
-        main.wait_image(lambda image: not notice_drawn(image), timeout=10, message="the page in place of the notice")
+        main.wait_image(lambda image: not notice_drawn(image, scale), timeout=10,
+                        message="the page in place of the notice")
 
     def test_a_silent_site_gets_the_notice_and_retries_until_it_answers(self) -> None:
         cases = [
@@ -64,22 +73,22 @@ class SiteTroubleTest(E2ETestCase):
 
     def test_an_error_answer_for_the_start_page_is_trouble_until_it_heals(self) -> None:
         cases = [
-            ("503", {"arcade_status": 503}, {}),
-            ("502 without a body", {"arcade_status": 502, "arcade_empty_body": True}, {}),
-            ("404 at scale 2", {"arcade_status": 404}, {"GDK_SCALE": "2"}),
+            ("503", {"arcade_status": 503}, 1),
+            ("502 without a body", {"arcade_status": 502, "arcade_empty_body": True}, 1),
+            ("404 at scale 2", {"arcade_status": 404}, 2),
         ]
-        for label, knobs, env in cases:
+        for label, knobs, scale in cases:
             with self.subTest(label):
                 self.site.reset()
                 self.site.control(**knobs)
                 name = label.replace(" ", "-")
-                client = self.launch_client(name=name, env=env)
+                client = self.launch_client(name=name, env={"GDK_SCALE": str(scale)})
                 main, elapsed = self.wait_revealed(client)
                 self.assertLess(elapsed, FALLBACK_DELAY - 0.5, "the answer came, so the reveal does not wait")
-                self.wait_notice(main, name)
+                self.wait_notice(main, name, scale=scale)
                 self.wait_for(lambda: len(self.arcade_requests()) >= 3, 15, message="quiet retries")
-                self.assertTrue(notice_drawn(main.screenshot()), "the error page is never shown as the arcade")
-                self.heal_and_see_the_lobby(main)
+                self.assertTrue(notice_drawn(main.screenshot(), scale), "the error page is never shown as the arcade")
+                self.heal_and_see_the_lobby(main, scale=scale)
                 self.snap(f"{name}-healed", main)
                 client.stop()
 
