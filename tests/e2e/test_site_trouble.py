@@ -71,6 +71,17 @@ class SiteTroubleTest(E2ETestCase):
                 self.heal_and_see_the_lobby(main)
                 client.stop()
 
+    def test_a_page_whose_picture_is_slow_is_no_trouble(self) -> None:
+        # The document arrived whole; only a picture is late, past the ten seconds a silent load gets.
+        self.site.control(arcade_slow_image_ms=20_000)
+        client = self.launch_client()
+        main, _ = self.wait_revealed(client)
+        self.site.wait_request("/slow-resource", timeout=10)
+        while time.monotonic() - client.started < 14.0:
+            self.assertFalse(notice_drawn(main.screenshot()), "the notice came over a page that is there")
+            time.sleep(0.5)
+        self.assertEqual(len(self.arcade_requests()), 1, "the page was loaded once")
+
     def test_an_error_answer_for_the_start_page_is_trouble_until_it_heals(self) -> None:
         cases = [
             ("503", {"arcade_status": 503}, 1),
