@@ -8,6 +8,7 @@ std::string notice_page(host::Notice notice) {
     case host::Notice::NotAnswering: return "notice.html?why=not-answering";
     case host::Notice::SecureConnection: return "notice.html?why=secure-connection";
     case host::Notice::TimedOut: return "notice.html?why=timed-out";
+    case host::Notice::SiteTrouble: return "notice.html?why=site-trouble";
     case host::Notice::Crashed: return "notice.html?why=crashed";
   }
   return "notice.html";

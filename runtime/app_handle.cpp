@@ -73,6 +73,9 @@ Status WindowHandle::load_url(std::string url) const {
 Status WindowHandle::reload() const {
   return queue_window_op(state_, label_, [](Backend& b, const std::string& l) { return b.reload(l); });
 }
+Status WindowHandle::stop_loading() const {
+  return queue_window_op(state_, label_, [](Backend& b, const std::string& l) { return b.stop_loading(l); });
+}
 Status WindowHandle::show_notice(std::string app_page) const {
   return queue_window_op(state_, label_, [page = std::move(app_page)](Backend& b, const std::string& l) {
     return b.show_notice(l, page);

@@ -65,6 +65,7 @@ class WindowHandle {
   // Page recovery (Backend::load_url and what follows it).
   Status load_url(std::string url) const;
   Status reload() const;
+  Status stop_loading() const;
   Status show_notice(std::string app_page) const;
   Status hide_notice() const;
 

@@ -8,6 +8,7 @@ Error unsupported() { return Error{"page recovery is not supported by this backe
 
 Status Backend::load_url(std::string_view, const std::string&) { return unsupported(); }
 Status Backend::reload(std::string_view) { return unsupported(); }
+Status Backend::stop_loading(std::string_view) { return unsupported(); }
 Status Backend::show_notice(std::string_view, const std::string&) { return unsupported(); }
 Status Backend::hide_notice(std::string_view) { return unsupported(); }
 // The interface takes its tasks as sinks; a backend without timers or a network monitor drops them.

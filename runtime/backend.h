@@ -75,6 +75,8 @@ class Backend {
   // Page recovery. The defaults serve a backend without it: nothing is shown, loaded or retried.
   virtual Status load_url(std::string_view label, const std::string& url);
   virtual Status reload(std::string_view label);
+  // Gives up the window's page load in progress, if any; what was shown stays.
+  virtual Status stop_loading(std::string_view label);
   // Shows the application page `app_page` (e.g. "notice.html?why=x") in front of the window's
   // page, in a view of its own that gets no host scripts and no host calls; the window's page
   // goes on loading behind it. Its navigations are stopped and reported to the window's

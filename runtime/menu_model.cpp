@@ -79,6 +79,7 @@ std::string default_text(MenuItemKind kind, std::string_view app_name) {
     case MenuItemKind::Copy: return "&Copy";
     case MenuItemKind::Paste: return "&Paste";
     case MenuItemKind::SelectAll: return "Select &All";
+    case MenuItemKind::Reload: return "&Reload";
     case MenuItemKind::ToggleFullScreen: return "Toggle Full Screen";
     case MenuItemKind::Minimize: return "&Minimize";
     case MenuItemKind::Zoom: return "Zoom";
@@ -99,6 +100,7 @@ std::optional<Shortcut> default_shortcut(MenuItemKind kind) {
     case MenuItemKind::Copy: return Shortcut{kCommand, "c"};
     case MenuItemKind::Paste: return Shortcut{kCommand, "v"};
     case MenuItemKind::SelectAll: return Shortcut{kCommand, "a"};
+    case MenuItemKind::Reload: return Shortcut{kCommand, "r"};
     case MenuItemKind::ToggleFullScreen: return Shortcut{{.control = true, .command = true}, "f"};
     case MenuItemKind::Minimize: return Shortcut{kCommand, "m"};
     case MenuItemKind::About:
@@ -171,6 +173,11 @@ std::optional<Shortcut> linux_shortcut(MenuItemKind kind) {
   return shortcut;
 }
 
+std::optional<Shortcut> linux_second_shortcut(MenuItemKind kind) {
+  if (kind == MenuItemKind::Reload) return Shortcut{{}, "F5"};
+  return std::nullopt;
+}
+
 std::vector<MenuItem> linux_items(const Submenu& submenu) {
   std::vector<MenuItem> items;
   for (const MenuItem& item : submenu.items) {
@@ -212,7 +219,7 @@ Expected<Menu> default_menu(const AboutMetadata& about) {
       submenu(about.name, {}, {About, Separator, Services, Separator, Hide, HideOthers, Separator, Quit}, name),
       submenu("File", {}, {CloseWindow}, name),
       submenu("Edit", {}, {Undo, Redo, Separator, Cut, Copy, Paste, SelectAll}, name),
-      submenu("View", {}, {ToggleFullScreen}, name),
+      submenu("View", {}, {Reload, Separator, ToggleFullScreen}, name),
       submenu("Window", std::string(kWindowMenuId), {Minimize, Zoom, Separator, CloseWindow}, name),
       submenu("Help", std::string(kHelpMenuId), {}, name),
   };

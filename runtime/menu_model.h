@@ -25,6 +25,7 @@ enum class MenuItemKind {
   Copy,
   Paste,
   SelectAll,
+  Reload,  // the key window's page again; on its notice, the notice's button
   ToggleFullScreen,
   Minimize,
   Zoom,
@@ -98,6 +99,9 @@ bool shown_on_linux(MenuItemKind kind);
 // The Linux shortcut of a kind: Command becomes Control, full screen is F11 as in every
 // Linux application. None for items not shown on Linux.
 std::optional<Shortcut> linux_shortcut(MenuItemKind kind);
+// A second Linux key for the same command, bound but not displayed: F5 reloads, as in every
+// Linux browser.
+std::optional<Shortcut> linux_second_shortcut(MenuItemKind kind);
 // The items of a submenu as rendered on Linux: hidden kinds removed, and the separators that
 // would then be leading, trailing or doubled removed too.
 std::vector<MenuItem> linux_items(const Submenu& submenu);

@@ -42,18 +42,28 @@ class WindowHandle;
 // anything was committed reports neither.
 using PageLoadHandler = std::function<void(const WindowHandle& window, const std::string& url, PageLoadEvent)>;
 
-// Told, on the main thread, what goes wrong with a window's page so that it can recover.
+// Told, on the main thread, how a window's top-level loads go and what goes wrong with its page,
+// so that it can recover.
 class PageTroubleListener {
  public:
   virtual ~PageTroubleListener() = default;
-  // A new top-level document was committed.
-  virtual void committed() = 0;
-  // A top-level load failed before any document of it was committed.
+  // A top-level load of `address` began (a navigation, a reload, a retry).
+  virtual void load_started(std::string_view address) = 0;
+  // The engine now names that load `address`: a page's own navigation is named a moment after it
+  // began. Only before the load's commit.
+  virtual void load_address(std::string_view address) = 0;
+  // Something of that load arrived: a redirect, its commit, part of its document.
+  virtual void load_progressed() = 0;
+  // Its main document arrived whole, from `address`, with the HTTP `status` (0 if not HTTP).
+  virtual void document_arrived(std::string_view address, int status) = 0;
+  // It failed, before or after its document was committed.
   virtual void load_failed(LoadFailure failure) = 0;
   // The page's process crashed or was killed.
   virtual void page_process_ended() = 0;
   // The notice page (see Backend::show_notice) asked to go to `address`; it does not go there.
   virtual void notice_request(std::string_view address) = 0;
+  // The user asked to reload the window (a menu item or its key).
+  virtual void reload_requested() = 0;
 };
 
 struct WindowSettings {

@@ -35,20 +35,26 @@ int whole(double logical) { return static_cast<int>(std::lround(logical)); }
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   switch (event) {
-    case WEBKIT_LOAD_STARTED: record->committed = false; break;
+    case WEBKIT_LOAD_STARTED:
+      record->committed = false;
+      record->load_failed = false;
+      report_load_event(*record, event);
+      break;
     case WEBKIT_LOAD_COMMITTED: {
       record->committed = true;
       const gchar* uri = webkit_web_view_get_uri(record->view);
       record->committed_uri = uri ? uri : "";
-      if (record->on_trouble) record->on_trouble->committed();
+      report_load_event(*record, event);
       record->backend->page_load(*record, PageLoadEvent::Started);
       break;
     }
     case WEBKIT_LOAD_FINISHED:
-      if (record->committed) record->backend->page_load(*record, PageLoadEvent::Finished);
+      // A load that failed after its commit (a reset mid-document) is not a finished page.
+      report_load_event(*record, event);
+      if (record->committed && !record->load_failed) record->backend->page_load(*record, PageLoadEvent::Finished);
       record->committed = false;
       break;
-    case WEBKIT_LOAD_REDIRECTED: break;
+    case WEBKIT_LOAD_REDIRECTED: report_load_event(*record, event); break;
   }
 }
 
@@ -461,6 +467,10 @@ MenuActions GtkBackend::make_menu_actions() {
     return [view_for, command](GtkWindow* window) {
       if (WebKitWebView* view = view_for(window)) webkit_web_view_execute_editing_command(view, command);
     };
+  };
+  actions.reload = [this](GtkWindow* window) {
+    for (auto& [label, record] : windows_)
+      if (record->window == window) return reload_page(*record);
   };
   actions.undo = editing(WEBKIT_EDITING_COMMAND_UNDO);
   actions.redo = editing(WEBKIT_EDITING_COMMAND_REDO);

@@ -26,6 +26,23 @@ namespace playnook::host::gtk {
 
 class GtkBackend;
 
+// The main resource of a window's load in progress, watched for its end; the handlers go with it.
+class MainResourceWatch {
+ public:
+  MainResourceWatch() = default;
+  MainResourceWatch(const MainResourceWatch&) = delete;
+  MainResourceWatch& operator=(const MainResourceWatch&) = delete;
+  ~MainResourceWatch() { reset(); }
+  // Watches `resource` (may be null) for `data`, whose handlers get `data`; drops the one before.
+  void watch(WebKitWebResource* resource, gpointer data, GCallback on_finished, GCallback on_failed);
+  void reset();
+  WebKitWebResource* get() const { return resource_.get(); }
+
+ private:
+  GObjectPtr<WebKitWebResource> resource_;
+  gpointer data_ = nullptr;
+};
+
 // One web-view window. GTK owns the widgets; the record lives until the window is destroyed.
 struct WindowRecord {
   GtkBackend* backend = nullptr;
@@ -42,6 +59,11 @@ struct WindowRecord {
   std::uint64_t creation = 0;
   // Set once the current load has committed a document; a load that fails before that reports nothing.
   bool committed = false;
+  // The current load failed or was given up (after commit too): its end is no finished load.
+  bool load_failed = false;
+  // The current load's main document was reported whole (or as failed) to the trouble listener.
+  bool document_reported = false;
+  MainResourceWatch main_resource;
   // The address of the document now shown, as of its commit (the engine's current address moves
   // on as soon as a navigation starts).
   std::string committed_uri;
@@ -88,6 +110,7 @@ class GtkBackend final : public Backend {
   // page_trouble.cpp
   Status load_url(std::string_view label, const std::string& url) override;
   Status reload(std::string_view label) override;
+  Status stop_loading(std::string_view label) override;
   Status show_notice(std::string_view label, const std::string& app_page) override;
   Status hide_notice(std::string_view label) override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
@@ -140,5 +163,9 @@ void connect_file_drops(WindowRecord& record);
 
 // page_trouble.cpp: failed loads, ended page processes and the notice page.
 void connect_page_trouble(WindowRecord& record);
+// page_trouble.cpp: a top-level load's progress, for the trouble listener (load-changed).
+void report_load_event(WindowRecord& record, WebKitLoadEvent event);
+// page_trouble.cpp: the Reload command for the window's page.
+void reload_page(WindowRecord& record);
 
 }  // namespace playnook::host::gtk

@@ -77,6 +77,7 @@ bool perform(const MenuActions& actions, const MenuItem& item, GtkWindow* window
     case MenuItemKind::Copy: return run(actions.copy);
     case MenuItemKind::Paste: return run(actions.paste);
     case MenuItemKind::SelectAll: return run(actions.select_all);
+    case MenuItemKind::Reload: return run(actions.reload);
     case MenuItemKind::ToggleFullScreen: return run(actions.toggle_fullscreen_focused);
     case MenuItemKind::Minimize: return run(actions.minimize_focused);
     case MenuItemKind::Zoom: return run(actions.zoom_focused);
@@ -214,12 +215,14 @@ void install_menu_shortcuts(GtkWindow* window, const Menu& menu, const MenuActio
   table->actions = actions;
   for (const Submenu& submenu : menu.submenus) {
     for (const MenuItem& item : linux_items(submenu)) {
-      const auto key = to_gdk(linux_shortcut(item.kind));
-      if (!key) continue;
-      const bool known = std::any_of(table->bindings.begin(), table->bindings.end(), [&](const Binding& b) {
-        return b.key.keyval == key->keyval && b.key.modifiers == key->modifiers;
-      });
-      if (!known) table->bindings.push_back({*key, item});  // Close Window is in two submenus
+      for (const auto& shortcut : {linux_shortcut(item.kind), linux_second_shortcut(item.kind)}) {
+        const auto key = to_gdk(shortcut);
+        if (!key) continue;
+        const bool known = std::any_of(table->bindings.begin(), table->bindings.end(), [&](const Binding& b) {
+          return b.key.keyval == key->keyval && b.key.modifiers == key->modifiers;
+        });
+        if (!known) table->bindings.push_back({*key, item});  // Close Window is in two submenus
+      }
     }
   }
   connect_owned(window, "key-press-event", G_CALLBACK(on_key_press), std::move(table));

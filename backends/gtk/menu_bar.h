@@ -19,6 +19,7 @@ struct MenuActions {
   std::function<void(GtkWindow*)> zoom_focused;  // toggles maximised
   std::function<void(GtkWindow*)> toggle_fullscreen_focused;
   std::function<void(GtkWindow*, const AboutMetadata&)> about;
+  std::function<void(GtkWindow*)> reload;  // the window's page, or its notice's button
   // Editing commands for the window's web view. The shortcuts of these go to the focused widget
   // first (see install_menu_shortcuts); the callbacks run from the menu items, and from the
   // shortcuts only when no focused widget took the key.
@@ -36,7 +37,7 @@ struct MenuActions {
 // install_menu_shortcuts on the window too.
 GtkWidget* build_menu_bar(const Menu& menu, const MenuActions& actions);
 
-// Makes the menu's Linux shortcuts (and F11) work in `window`, whether or not it shows the
+// Makes the menu's Linux shortcuts (and F11, and F5 beside Control+R) work in `window`, whether or not it shows the
 // menu bar, in every keyboard layout (a key of a non-Latin layout is matched by its place on
 // the keyboard). Commands that make no sense for the window (see acts_on_window) do nothing. Commands of the window and
 // application (quit, close, minimise, full screen) take the key before the page sees it; editing shortcuts

@@ -1,7 +1,7 @@
-// A window's page when it cannot be shown: loads that fail before anything arrived, page
-// processes that end, and the application's notice page shown in place of the page meanwhile.
-// What to do about them is decided by the window's trouble listener; this file only reports and
-// carries out.
+// A window's page when it cannot be shown: how its top-level loads go (started, progressing,
+// document whole, failed before or after commit), page processes that end, and the application's
+// notice page shown in place of the page meanwhile. What to do about them is decided by the
+// window's trouble listener; this file only reports and carries out.
 #include <gio/gio.h>
 
 #include <memory>
@@ -19,26 +19,71 @@ WindowRecord& record_of(gpointer data) { return *static_cast<WindowRecord*>(data
 bool network_available() { return g_network_monitor_get_network_available(g_network_monitor_get_default()); }
 
 // Handled, so the engine shows no error page of its own: the view keeps its background colour.
+// A failure after commit (the connection reset halfway through the document) counts as much as
+// one before.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
   WindowRecord& record = record_of(data);
-  if (record.on_trouble && !record.committed && error != nullptr) {
-    if (auto kind = load_failure_kind(error->domain, error->code, network_available()))
-      record.on_trouble->load_failed(*kind);
-  }
+  if (error == nullptr) return TRUE;
+  const auto kind = load_failure_kind(error->domain, error->code, network_available());
+  if (!kind) return TRUE;  // stopped rather than failed: a newer load is under way
+  record.load_failed = true;
+  record.document_reported = true;
+  if (record.on_trouble) record.on_trouble->load_failed(*kind);
   return TRUE;
 }
 
 gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags, gpointer data) {
   WindowRecord& record = record_of(data);
   if (!record.on_trouble) return FALSE;  // load-failed follows
-  if (!record.committed) record.on_trouble->load_failed(LoadFailure::SecureConnection);
+  record.load_failed = true;
+  record.document_reported = true;
+  record.on_trouble->load_failed(LoadFailure::SecureConnection);
   return TRUE;
+}
+
+// The engine names a page's own navigation (a link, a script) only a moment after its start.
+void on_uri_changed(GObject*, GParamSpec*, gpointer data) {
+  WindowRecord& record = record_of(data);
+  if (!record.on_trouble || record.committed || !webkit_web_view_is_loading(record.view)) return;
+  const gchar* uri = webkit_web_view_get_uri(record.view);
+  if (uri != nullptr) record.on_trouble->load_address(uri);
+}
+
+void on_load_progress(GObject*, GParamSpec*, gpointer data) {
+  WindowRecord& record = record_of(data);
+  if (record.on_trouble) record.on_trouble->load_progressed();
+}
+
+int status_of(WebKitWebResource* resource) {
+  WebKitURIResponse* response = webkit_web_resource_get_response(resource);
+  return response != nullptr ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+}
+
+void report_document(WindowRecord& record, WebKitWebResource* resource) {
+  if (record.document_reported || record.load_failed || !record.on_trouble) return;
+  record.document_reported = true;
+  const gchar* uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
+  if (uri == nullptr) uri = webkit_web_view_get_uri(record.view);
+  record.on_trouble->document_arrived(uri != nullptr ? uri : "", resource != nullptr ? status_of(resource) : 0);
+}
+
+// The main document is whole once its resource finishes without failing; the page's own
+// resources (pictures, scripts) may still be coming.
+void on_main_resource_failed(WebKitWebResource* resource, GError*, gpointer data) {
+  WindowRecord& record = record_of(data);
+  if (record.main_resource.get() == resource) record.document_reported = true;  // load-failed tells why
+}
+
+void on_main_resource_finished(WebKitWebResource* resource, gpointer data) {
+  WindowRecord& record = record_of(data);
+  if (record.main_resource.get() == resource) report_document(record, resource);
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   WindowRecord& record = record_of(data);
   record.committed = false;
+  record.main_resource.reset();
   if (record.on_trouble)
     record.on_trouble->page_process_ended();
   else
@@ -99,7 +144,59 @@ WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
 
 }  // namespace
 
+void MainResourceWatch::watch(WebKitWebResource* resource, gpointer data, GCallback on_finished, GCallback on_failed) {
+  reset();
+  if (resource == nullptr) return;
+  resource_ = ref(resource);
+  data_ = data;
+  g_signal_connect(resource, "finished", on_finished, data);
+  g_signal_connect(resource, "failed", on_failed, data);
+}
+
+void MainResourceWatch::reset() {
+  if (resource_) g_signal_handlers_disconnect_by_data(resource_.get(), data_);
+  resource_.reset();
+  data_ = nullptr;
+}
+
+void report_load_event(WindowRecord& record, WebKitLoadEvent event) {
+  switch (event) {
+    case WEBKIT_LOAD_STARTED: {
+      record.document_reported = false;
+      record.main_resource.reset();
+      if (!record.on_trouble) return;
+      const gchar* uri = webkit_web_view_get_uri(record.view);
+      record.on_trouble->load_started(uri != nullptr ? uri : "");
+      return;
+    }
+    case WEBKIT_LOAD_REDIRECTED:
+      if (record.on_trouble) record.on_trouble->load_progressed();
+      return;
+    case WEBKIT_LOAD_COMMITTED:
+      if (!record.on_trouble) return;
+      record.on_trouble->load_progressed();
+      record.main_resource.watch(webkit_web_view_get_main_resource(record.view), &record,
+                                 G_CALLBACK(on_main_resource_finished), G_CALLBACK(on_main_resource_failed));
+      return;
+    case WEBKIT_LOAD_FINISHED:
+      // Normally reported when the main resource finished; this is for an engine that said
+      // nothing of it.
+      if (record.committed) report_document(record, record.main_resource.get());
+      record.main_resource.reset();
+      return;
+  }
+}
+
+void reload_page(WindowRecord& record) {
+  if (record.on_trouble)
+    record.on_trouble->reload_requested();
+  else
+    webkit_web_view_reload(record.view);
+}
+
 void connect_page_trouble(WindowRecord& record) {
+  g_signal_connect(record.view, "notify::estimated-load-progress", G_CALLBACK(on_load_progress), &record);
+  g_signal_connect(record.view, "notify::uri", G_CALLBACK(on_uri_changed), &record);
   g_signal_connect(record.view, "load-failed", G_CALLBACK(on_load_failed), &record);
   g_signal_connect(record.view, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_with_tls_errors), &record);
   g_signal_connect(record.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &record);
@@ -116,6 +213,16 @@ Status GtkBackend::reload(std::string_view label) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   webkit_web_view_reload(record->view);
+  return success();
+}
+
+Status GtkBackend::stop_loading(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  // Given up: whatever the engine reports of this load's end is no finished page.
+  record->load_failed = true;
+  record->document_reported = true;
+  webkit_web_view_stop_loading(record->view);
   return success();
 }
 

@@ -89,6 +89,9 @@ void end_without_unwinding() {
   }
   [NSApp orderFrontStandardAboutPanelWithOptions:options];
 }
+- (void)reloadKeyWindow:(id)sender {
+  _backend->reload_key_window();
+}
 @end
 
 namespace playnook::host::macos {
@@ -292,6 +295,8 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   window.delegate = observer;
   view.navigationDelegate = observer;
   view.UIDelegate = observer;
+  // The load's progress keeps the trouble listener's watchdog from giving up on a working load.
+  [view addObserver:observer forKeyPath:@"estimatedProgress" options:0 context:nullptr];
   record->observer = observer;
 
   if (settings.centered)
@@ -403,6 +408,17 @@ void MacosBackend::page_process_ended(WindowRecord& record) {
     [record.view reload];  // a blank window helps nobody
 }
 
+void MacosBackend::reload_key_window() {
+  for (auto& [label, record] : windows_) {
+    if (record->window != NSApp.keyWindow) continue;
+    if (record->on_trouble)
+      record->on_trouble->reload_requested();
+    else
+      [record->view reload];
+    return;
+  }
+}
+
 void MacosBackend::close_requested(WindowRecord& record) {
   emit_window_event(record, "kestrel://close-requested", nullptr);
 }
@@ -415,6 +431,7 @@ void MacosBackend::window_closing(std::string_view label) {
   // the window, but is removed so the page's messages stop here.
   [record.view.configuration.userContentController removeScriptMessageHandlerForName:@"ipc"];
   [record.view stopLoading];
+  [record.view removeObserver:record.observer forKeyPath:@"estimatedProgress"];
   record.view.navigationDelegate = nil;
   record.view.UIDelegate = nil;
   record.window.delegate = nil;

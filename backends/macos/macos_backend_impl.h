@@ -76,6 +76,8 @@ struct WindowRecord;
 - (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend;
 // The About item's action: the standard panel with the options the item carries.
 - (void)showAboutPanel:(id)sender;
+// The Reload item's action.
+- (void)reloadKeyWindow:(id)sender;
 @end
 
 namespace playnook::host::macos {
@@ -88,6 +90,8 @@ struct WindowRecord {
   PageLoadHandler on_page_load;
   // Set once the current load has committed a document; a load that fails before that reports nothing.
   bool committed = false;
+  // The HTTP status of the current load's main document (0 until its response, or if not HTTP).
+  int main_status = 0;
   // The address of the document now shown, as of its commit.
   std::string committed_uri;
   bool always_on_top = false;
@@ -129,6 +133,7 @@ class MacosBackend final : public Backend {
   std::optional<WindowState> window_state(std::string_view label) override;
   Status load_url(std::string_view label, const std::string& url) override;
   Status reload(std::string_view label) override;
+  Status stop_loading(std::string_view label) override;
   Status show_notice(std::string_view label, const std::string& app_page) override;
   Status hide_notice(std::string_view label) override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
@@ -138,6 +143,8 @@ class MacosBackend final : public Backend {
 
   // Application callbacks.
   void finished_launching();
+  // The Reload item: the key window's page, or its notice's button.
+  void reload_key_window();
   // Engine and window callbacks, translated into host calls.
   void page_load(WindowRecord& record, PageLoadEvent event);
   void page_process_ended(WindowRecord& record);

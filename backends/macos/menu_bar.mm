@@ -33,7 +33,7 @@ NSMenuItem* make_item(const NativeMenuItem& row, id aboutTarget) {
   item.keyEquivalentModifierMask = static_cast<NSEventModifierFlags>(row.modifier_mask);
   if (row.target == ActionTarget::Delegate) {
     item.target = aboutTarget;
-    item.representedObject = about_options(row.about);
+    if (row.selector == menu_selector(MenuItemKind::About)) item.representedObject = about_options(row.about);
   }
   if (row.services_submenu) {
     NSMenu* services = [[NSMenu alloc] initWithTitle:to_ns(row.title)];

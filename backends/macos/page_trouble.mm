@@ -126,6 +126,14 @@ Status MacosBackend::reload(std::string_view label) {
   return success();
 }
 
+Status MacosBackend::stop_loading(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  record->committed = false;  // given up: its end is no finished page
+  [record->view stopLoading];
+  return success();
+}
+
 Status MacosBackend::show_notice(std::string_view label, const std::string& app_page) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};

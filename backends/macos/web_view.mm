@@ -124,7 +124,16 @@ json dragged_paths(id<NSDraggingInfo> info) {
 // --- Page loads ---------------------------------------------------------------------------------
 
 - (void)webView:(WKWebView*)webView didStartProvisionalNavigation:(WKNavigation*)navigation {
-  if (WindowRecord* record = [self record]) record->committed = false;
+  WindowRecord* record = [self record];
+  if (record == nullptr) return;
+  record->committed = false;
+  record->main_status = 0;
+  if (record->on_trouble) record->on_trouble->load_started(playnook::host::macos::to_std(webView.URL.absoluteString));
+}
+
+- (void)webView:(WKWebView*)webView didReceiveServerRedirectForProvisionalNavigation:(WKNavigation*)navigation {
+  WindowRecord* record = [self record];
+  if (record != nullptr && record->on_trouble) record->on_trouble->load_progressed();
 }
 
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
@@ -132,21 +141,27 @@ json dragged_paths(id<NSDraggingInfo> info) {
   if (record == nullptr) return;
   record->committed = true;
   record->committed_uri = playnook::host::macos::to_std(webView.URL.absoluteString);
-  if (record->on_trouble) record->on_trouble->committed();
+  if (record->on_trouble) record->on_trouble->load_progressed();
   _backend->page_load(*record, host::PageLoadEvent::Started);
 }
 
+// The engine tells only of the whole page's end, not of its main document's, so the document
+// counts as whole here.
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation {
   WindowRecord* record = [self record];
-  if (record == nullptr) return;
-  if (record->committed) _backend->page_load(*record, host::PageLoadEvent::Finished);
+  if (record == nullptr || !record->committed) return;
   record->committed = false;
+  if (record->on_trouble)
+    record->on_trouble->document_arrived(playnook::host::macos::to_std(webView.URL.absoluteString),
+                                         record->main_status);
+  _backend->page_load(*record, host::PageLoadEvent::Finished);
 }
 
-// A load that fails after its commit has still ended; one that fails before reports nothing.
-// Either way the engine shows no error page of its own: the window keeps its background colour.
+// A load that fails after its commit (the connection reset halfway through the document) is
+// trouble as much as one that fails before, and no finished page. Either way the engine shows no
+// error page of its own: the window keeps its background colour.
 - (void)webView:(WKWebView*)webView didFailNavigation:(WKNavigation*)navigation withError:(NSError*)error {
-  [self webView:webView didFinishNavigation:navigation];
+  [self webView:webView didFailProvisionalNavigation:navigation withError:error];
 }
 
 - (void)webView:(WKWebView*)webView didFailProvisionalNavigation:(WKNavigation*)navigation withError:(NSError*)error {
@@ -157,6 +172,15 @@ json dragged_paths(id<NSDraggingInfo> info) {
   if (auto kind = host::url_load_failure(playnook::host::macos::to_std(error.domain), static_cast<long>(error.code),
                                          _backend->network_available()))
     record->on_trouble->load_failed(*kind);
+}
+
+// Key-value observation of the web view's estimatedProgress (see create_window).
+- (void)observeValueForKeyPath:(NSString*)keyPath
+                      ofObject:(id)object
+                        change:(NSDictionary*)change
+                       context:(void*)context {
+  WindowRecord* record = [self record];
+  if (record != nullptr && record->on_trouble) record->on_trouble->load_progressed();
 }
 
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
@@ -186,6 +210,12 @@ json dragged_paths(id<NSDraggingInfo> info) {
       NSString* text = value;
       disposition = playnook::host::macos::to_std(text);
       has_disposition = true;
+    }
+  }
+  if (response.forMainFrame && [response.response isKindOfClass:[NSHTTPURLResponse class]]) {
+    if (WindowRecord* record = [self record]) {
+      record->main_status = static_cast<int>(((NSHTTPURLResponse*)response.response).statusCode);
+      if (record->on_trouble) record->on_trouble->load_progressed();
     }
   }
   host::NavigationResponse facts;

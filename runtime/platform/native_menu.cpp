@@ -33,6 +33,9 @@ NativeMenuItem native_item(const MenuItem& item) {
     row.key_equivalent = key_equivalent(item.shortcut->key);
     if (!row.key_equivalent.empty()) row.modifier_mask = modifier_mask(item.shortcut->modifiers);
   }
+  // The delegate finds the key window and asks its page's recovery first: on a notice, reloading
+  // means the notice's button, and the notice's own view must not simply reload itself.
+  if (item.kind == MenuItemKind::Reload) row.target = ActionTarget::Delegate;
   if (item.kind == MenuItemKind::About) {
     row.target = ActionTarget::Delegate;
     row.about = about_panel_fields(item.about.value_or(AboutMetadata{}));
@@ -54,6 +57,7 @@ std::string menu_selector(MenuItemKind kind) {
     case MenuItemKind::Copy: return "copy:";
     case MenuItemKind::Paste: return "paste:";
     case MenuItemKind::SelectAll: return "selectAll:";
+    case MenuItemKind::Reload: return "reloadKeyWindow:";
     case MenuItemKind::ToggleFullScreen: return "toggleFullScreen:";
     case MenuItemKind::Minimize: return "performMiniaturize:";
     case MenuItemKind::Zoom: return "performZoom:";

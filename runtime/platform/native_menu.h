@@ -19,7 +19,7 @@ inline constexpr std::uint64_t kCommandKeyMask = std::uint64_t{1} << 20;
 // Who receives an item's action.
 enum class ActionTarget {
   FirstResponder,  // the key window's responder chain, ending at the application
-  Delegate,        // the application delegate (the About panel filled from the manifest)
+  Delegate,        // the application delegate (the About panel filled from the manifest; Reload)
 };
 
 // What the About panel shows; empty fields are left out of the panel's options.

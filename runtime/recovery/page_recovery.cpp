@@ -13,7 +13,21 @@ std::shared_ptr<PageRecovery> PageRecovery::create(const AppHandle& app, std::st
   return recovery;
 }
 
-void PageRecovery::committed() { apply(policy_.committed()); }
+void PageRecovery::load_started(std::string_view address) {
+  requested_ = address;
+  apply(policy_.load_started(address, RecoveryPolicy::Clock::now()));
+}
+
+void PageRecovery::load_address(std::string_view address) {
+  requested_ = address;
+  policy_.load_address(address);
+}
+
+void PageRecovery::load_progressed() { policy_.load_progressed(RecoveryPolicy::Clock::now()); }
+
+void PageRecovery::document_arrived(std::string_view address, int status) {
+  apply(policy_.document_arrived(ArrivedDocument{requested_, address, status}));
+}
 
 void PageRecovery::load_failed(LoadFailure failure) { apply(policy_.load_failed(failure)); }
 
@@ -23,18 +37,27 @@ void PageRecovery::notice_request(std::string_view address) {
   if (auto action = notice_action_for(address)) apply(policy_.notice_action(*action));
 }
 
+void PageRecovery::reload_requested() { apply(policy_.reload_requested()); }
+
 void PageRecovery::apply(const RecoveryStep& step) {
-  auto window = app_.get_window(label_);
-  if (!window) return;
   // Window operations are queued and carried out in this order on the main thread; failures are
-  // left alone: the next event tries again.
-  if (step.show_notice) (void)window->show_notice(notice_page_(*step.show_notice));
-  if (step.hide_notice) (void)window->hide_notice();
-  if (step.load_home) (void)window->load_url(home_);
-  if (step.reload) (void)window->reload();
+  // left alone: the next event tries again. The timers are set even while the window is not
+  // there yet (its first load may start before it is registered), so no watch is ever lost.
+  if (auto window = app_.get_window(label_)) {
+    if (step.stop_loading) (void)window->stop_loading();
+    if (step.show_notice) (void)window->show_notice(notice_page_(*step.show_notice));
+    if (step.hide_notice) (void)window->hide_notice();
+    if (step.load) (void)window->load_url(*step.load);
+    if (step.reload) (void)window->reload();
+  }
   if (step.retry_in) {
     app_.run_after(*step.retry_in, [weak = weak_from_this(), ticket = step.retry_ticket] {
       if (auto self = weak.lock()) self->apply(self->policy_.retry_due(ticket));
+    });
+  }
+  if (step.watch_in) {
+    app_.run_after(*step.watch_in, [weak = weak_from_this(), ticket = step.watch_ticket] {
+      if (auto self = weak.lock()) self->apply(self->policy_.watchdog_due(ticket, RecoveryPolicy::Clock::now()));
     });
   }
 }

@@ -1,5 +1,6 @@
-// Carries out the recovery policy for one window: listens to its page's trouble, and loads,
-// reloads, shows and hides the notice page, sets retry timers and follows the network.
+// Carries out the recovery policy for one window: listens to its page's loads and trouble, and
+// loads, reloads, stops, shows and hides the notice page, sets retry and watchdog timers and
+// follows the network.
 #pragma once
 
 #include <functional>
@@ -29,21 +30,29 @@ class PageRecovery final : public PageTroubleListener, public std::enable_shared
     Key() = default;
   };
   PageRecovery(Key, AppHandle app, std::string label, std::string home, NoticePage notice_page)
-      : app_(std::move(app)), label_(std::move(label)), home_(std::move(home)), notice_page_(std::move(notice_page)) {}
+      : app_(std::move(app)),
+        label_(std::move(label)),
+        notice_page_(std::move(notice_page)),
+        policy_(std::move(home)) {}
 
-  void committed() override;
+  void load_started(std::string_view address) override;
+  void load_address(std::string_view address) override;
+  void load_progressed() override;
+  void document_arrived(std::string_view address, int status) override;
   void load_failed(LoadFailure failure) override;
   void page_process_ended() override;
   void notice_request(std::string_view address) override;
+  void reload_requested() override;
 
  private:
   void apply(const RecoveryStep& step);
 
   AppHandle app_;
   std::string label_;
-  std::string home_;
   NoticePage notice_page_;
   RecoveryPolicy policy_;
+  // The address of the load in progress, as it was asked for.
+  std::string requested_;
 };
 
 }  // namespace playnook::host

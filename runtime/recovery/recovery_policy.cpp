@@ -1,5 +1,6 @@
 #include "runtime/recovery/recovery_policy.h"
 
+#include "runtime/recovery/load_watchdog.h"
 #include "runtime/recovery/retry_schedule.h"
 
 namespace playnook::host {
@@ -23,7 +24,47 @@ RecoveryStep RecoveryPolicy::show(Notice notice) {
   return step;
 }
 
-RecoveryStep RecoveryPolicy::committed() {
+// The load in progress failed: the notice goes up (or stays) for its address, and a retry is
+// set. Every retry's load ends in a document, a failure or the watchdog, so retries go on for
+// as long as the notice is up.
+RecoveryStep RecoveryPolicy::trouble(Notice notice) {
+  retry_address_ = loading_address_.empty() ? home_ : loading_address_;
+  state_ = State::Offline;
+  RecoveryStep step = show(notice);
+  step.retry_in = retry_delay(++failures_);
+  step.retry_ticket = ++ticket_;
+  return step;
+}
+
+void RecoveryPolicy::end_load() {
+  loading_ = false;
+  ++watch_ticket_;  // a pending watch is no longer wanted
+}
+
+RecoveryStep RecoveryPolicy::load_started(std::string_view address, Clock::time_point now) {
+  loading_ = true;
+  loading_address_ = address;
+  last_progress_ = now;
+  RecoveryStep step;
+  step.watch_in = watchdog_limit(timeouts_in_row_);
+  step.watch_ticket = ++watch_ticket_;
+  return step;
+}
+
+void RecoveryPolicy::load_address(std::string_view address) {
+  if (loading_) loading_address_ = address;
+}
+
+void RecoveryPolicy::load_progressed(Clock::time_point now) {
+  if (loading_) last_progress_ = now;
+}
+
+RecoveryStep RecoveryPolicy::document_arrived(const ArrivedDocument& document) {
+  if (!loading_) return {};
+  end_load();
+  timeouts_in_row_ = 0;
+  if (state_ == State::Crashed) return {};
+  if (is_site_trouble(home_, document, state_ == State::Offline)) return trouble(Notice::SiteTrouble);
   RecoveryStep step;
   step.hide_notice = notice_.has_value();
   notice_.reset();
@@ -34,20 +75,35 @@ RecoveryStep RecoveryPolicy::committed() {
 }
 
 RecoveryStep RecoveryPolicy::load_failed(LoadFailure failure) {
-  // A failed navigation away from a shown page leaves that page in place; after a crash the
-  // notice stays until the user reloads.
-  if (state_ == State::Shown || state_ == State::Crashed) return {};
-  state_ = State::Offline;
-  RecoveryStep step = show(notice_for(failure));
-  step.retry_in = retry_delay(++failures_);
-  step.retry_ticket = ++ticket_;
+  if (!loading_) return {};
+  end_load();
+  timeouts_in_row_ = 0;
+  // After a crash the notice stays until the user reloads.
+  if (state_ == State::Crashed) return {};
+  return trouble(notice_for(failure));
+}
+
+RecoveryStep RecoveryPolicy::watchdog_due(unsigned ticket, Clock::time_point now) {
+  RecoveryStep step;
+  if (ticket != watch_ticket_ || !loading_) return step;
+  const auto limit = watchdog_limit(timeouts_in_row_);
+  const auto quiet = now - last_progress_;
+  if (quiet < limit) {
+    step.watch_in = std::chrono::ceil<std::chrono::milliseconds>(limit - quiet);
+    step.watch_ticket = ++watch_ticket_;
+    return step;
+  }
+  end_load();
+  ++timeouts_in_row_;
+  if (state_ != State::Crashed) step = trouble(Notice::NotAnswering);
+  step.stop_loading = true;
   return step;
 }
 
 RecoveryStep RecoveryPolicy::retry_due(unsigned ticket) {
   RecoveryStep step;
   if (ticket != ticket_ || state_ != State::Offline) return step;
-  step.load_home = true;
+  step.load = retry_address_;
   return step;
 }
 
@@ -55,7 +111,7 @@ RecoveryStep RecoveryPolicy::network_available() {
   RecoveryStep step;
   if (state_ != State::Offline) return step;
   ++ticket_;  // this load replaces the one the timer would make
-  step.load_home = true;
+  step.load = retry_address_;
   return step;
 }
 
@@ -63,7 +119,7 @@ RecoveryStep RecoveryPolicy::notice_action(NoticeAction action) {
   RecoveryStep step;
   if (action == NoticeAction::TryAgain && state_ == State::Offline) {
     ++ticket_;
-    step.load_home = true;
+    step.load = retry_address_;
   } else if (action == NoticeAction::Reload && state_ == State::Crashed) {
     state_ = State::Loading;
     step.reload = true;
@@ -71,16 +127,38 @@ RecoveryStep RecoveryPolicy::notice_action(NoticeAction action) {
   return step;
 }
 
+RecoveryStep RecoveryPolicy::reload_requested() {
+  switch (state_) {
+    case State::Offline: return notice_action(NoticeAction::TryAgain);
+    case State::Crashed: return notice_action(NoticeAction::Reload);
+    case State::Loading: {
+      // Nothing shown yet to reload: the load under way starts over.
+      RecoveryStep step;
+      step.load = loading_address_.empty() ? home_ : loading_address_;
+      return step;
+    }
+    case State::Shown: break;
+  }
+  RecoveryStep step;
+  step.reload = true;
+  return step;
+}
+
 RecoveryStep RecoveryPolicy::page_process_ended(Clock::time_point now) {
-  // While offline there is no document to lose; the retries go on in a new process.
+  // While offline there is no document to lose; the retries go on in a new process (a retry
+  // that dies with it is ended by the watchdog).
   if (state_ == State::Offline || state_ == State::Crashed) return {};
   if (crashes_.allow_reload(now)) {
     RecoveryStep step;
-    // Before any commit there is nothing to reload: start from the window's own address.
-    (state_ == State::Shown ? step.reload : step.load_home) = true;
+    // Before any page was shown there is nothing to reload: start from the window's own address.
+    if (state_ == State::Shown)
+      step.reload = true;
+    else
+      step.load = home_;
     state_ = State::Loading;
     return step;
   }
+  end_load();
   state_ = State::Crashed;
   ++ticket_;
   return show(Notice::Crashed);

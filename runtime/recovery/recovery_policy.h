@@ -1,31 +1,39 @@
-// What a window does when its page cannot be shown: a load that fails before anything arrived
-// is retried on a back-off (at once when the network comes back or the user asks) with a notice
-// page in front of the empty view; a page whose process ends is reloaded, but not in a loop.
-// Pure: the caller carries out the steps and feeds the outcomes back.
+// What a window does when its page cannot be shown: a load that fails, goes silent, or brings
+// the site's error page for the start address is retried on a back-off (at once when the network
+// comes back or the user asks) with a notice page in front of the view; a page whose process
+// ends is reloaded, but not in a loop. Pure: the caller carries out the steps and feeds the
+// outcomes back.
 #pragma once
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "runtime/recovery/crash_guard.h"
+#include "runtime/recovery/document_verdict.h"
 #include "runtime/recovery/load_failure.h"
 
 namespace playnook::host {
 
 // The notice shown in place of a page that is not there.
-enum class Notice { NoNetwork, NotAnswering, SecureConnection, TimedOut, Crashed };
+enum class Notice { NoNetwork, NotAnswering, SecureConnection, TimedOut, SiteTrouble, Crashed };
 
 // The notice page's buttons.
 enum class NoticeAction { TryAgain, Reload };
 
 struct RecoveryStep {
+  bool stop_loading = false;          // give up the page's load in progress
   std::optional<Notice> show_notice;  // put this notice in front of the page, or change it
   bool hide_notice = false;           // the page is back: take the notice away
-  bool load_home = false;             // load the window's own address now
+  std::optional<std::string> load;    // load this address now
   bool reload = false;                // load the page that was shown again
   // Call retry_due(retry_ticket) after this long.
   std::optional<std::chrono::milliseconds> retry_in;
   unsigned retry_ticket = 0;
+  // Call watchdog_due(watch_ticket) after this long.
+  std::optional<std::chrono::milliseconds> watch_in;
+  unsigned watch_ticket = 0;
 
   bool operator==(const RecoveryStep&) const = default;
 };
@@ -34,32 +42,55 @@ class RecoveryPolicy {
  public:
   using Clock = CrashGuard::Clock;
 
-  // A new document of the page was committed.
-  RecoveryStep committed();
-  // A load failed before any document of it was committed.
+  // For a window whose own (start) address is `home`.
+  explicit RecoveryPolicy(std::string home) : home_(std::move(home)) {}
+
+  // A top-level load of `address` began; it is watched until it ends.
+  RecoveryStep load_started(std::string_view address, Clock::time_point now);
+  // The load in progress is for `address` after all (the engine named it late).
+  void load_address(std::string_view address);
+  // Something of the load in progress arrived (a redirect, a commit, part of the document).
+  void load_progressed(Clock::time_point now);
+  // The load's main document arrived whole.
+  RecoveryStep document_arrived(const ArrivedDocument& document);
+  // The load failed, before or after a document of it was committed.
   RecoveryStep load_failed(LoadFailure failure);
+  // A watch asked for by an earlier step is due; stale tickets do nothing.
+  RecoveryStep watchdog_due(unsigned ticket, Clock::time_point now);
   // A retry asked for by an earlier step is due; stale tickets do nothing.
   RecoveryStep retry_due(unsigned ticket);
   // The system reports that the network is there (again).
   RecoveryStep network_available();
   RecoveryStep notice_action(NoticeAction action);
+  // The user asked to reload the window: on a notice, its button; otherwise the page again.
+  RecoveryStep reload_requested();
   // The page's process crashed or was killed.
   RecoveryStep page_process_ended(Clock::time_point now);
 
  private:
   enum class State {
-    Loading,  // no document yet: the first load, or a reload after its process ended
-    Shown,    // a document is committed
+    Loading,  // no page shown yet: the first load, or a load after its process ended
+    Shown,    // a page is shown
     Offline,  // loads fail; a notice is up and retries run
     Crashed,  // the page's process kept ending; a notice is up and nothing reloads by itself
   };
   RecoveryStep show(Notice notice);
+  RecoveryStep trouble(Notice notice);
+  void end_load();
 
+  std::string home_;
   State state_ = State::Loading;
   std::optional<Notice> notice_;
   unsigned failures_ = 0;
   unsigned ticket_ = 0;
   CrashGuard crashes_;
+  // The load in progress, if any, and the address that a retry loads.
+  bool loading_ = false;
+  std::string loading_address_;
+  std::string retry_address_;
+  Clock::time_point last_progress_{};
+  unsigned watch_ticket_ = 0;
+  unsigned timeouts_in_row_ = 0;
 };
 
 }  // namespace playnook::host

@@ -20,6 +20,7 @@ struct Recorder {
     a.minimize_focused = [this](GtkWindow*) { done.push_back("minimize"); };
     a.zoom_focused = [this](GtkWindow*) { done.push_back("zoom"); };
     a.toggle_fullscreen_focused = [this](GtkWindow*) { done.push_back("fullscreen"); };
+    a.reload = [this](GtkWindow*) { done.push_back("reload"); };
     a.undo = [this](GtkWindow*) { done.push_back("undo"); };
     a.redo = [this](GtkWindow*) { done.push_back("redo"); };
     return a;
@@ -82,10 +83,14 @@ const KeyCase kKeys[] = {
     {"Control+W", GDK_KEY_w, GDK_KEY_w, 0, kControl, "close", "close"},
     {"Control+M", GDK_KEY_m, GDK_KEY_m, 0, kControl, "minimize", ""},
     {"F11", GDK_KEY_F11, GDK_KEY_F11, 0, 0, "fullscreen", ""},
+    {"Control+R", GDK_KEY_r, GDK_KEY_r, 0, kControl, "reload", "reload"},
+    {"F5", GDK_KEY_F5, GDK_KEY_F5, 0, 0, "reload", "reload"},
+    {"Shift+F5 is not bound", GDK_KEY_F5, GDK_KEY_F5, 0, GDK_SHIFT_MASK, "", ""},
     // A Russian layout group: the same keys make Cyrillic letters.
     {"Control+Й", GDK_KEY_Cyrillic_shorti, GDK_KEY_q, 1, kControl, "quit", "quit"},
     {"Control+Ц", GDK_KEY_Cyrillic_tse, GDK_KEY_w, 1, kControl, "close", "close"},
     {"Control+Ь", GDK_KEY_Cyrillic_softsign, GDK_KEY_m, 1, kControl, "minimize", ""},
+    {"Control+К", GDK_KEY_Cyrillic_ka, GDK_KEY_r, 1, kControl, "reload", "reload"},
     {"Control+Я", GDK_KEY_Cyrillic_ya, GDK_KEY_z, 1, kControl, "undo", "undo"},
     {"Shift+Control+Я", GDK_KEY_Cyrillic_YA, GDK_KEY_z, 1, kShiftControl, "redo", "redo"},
     // A Latin letter counts as typed, wherever its key sits: a German Control+Y is not Control+Z.

@@ -29,6 +29,8 @@ import json
 import re
 import secrets
 import signal
+import socket
+import struct
 import sys
 import threading
 import time
@@ -56,6 +58,9 @@ DEFAULT_KNOBS: dict[str, Any] = {
     "arcade_stall_ms": 0,       # send the top of /arcade, wait, then the rest
     "arcade_slow_image_ms": 0,  # /arcade holds an image that arrives this late (load not finished)
     "arcade_status": 200,       # HTTP status of /arcade (the page is the same)
+    "arcade_empty_body": False,  # /arcade answers with its status and no body at all
+    "arcade_tarpit": False,     # /arcade requests are taken and never answered (held, then dropped)
+    "arcade_reset": False,      # /arcade sends its head and half the page, then resets the connection
     "arcade_redirect": "",      # answer /arcade (exact path) with a 302 to this site path
     "arcade_probe": "",         # probe script tests/site/probes/NAME.js that /arcade pages run
     "inline_delay_ms": 0,       # wait before /api/auth/discord/inline redirects to the provider
@@ -68,6 +73,8 @@ CONTENT_TYPES = {
     ".css": "text/css; charset=utf-8", ".json": "application/json",
     ".png": "image/png", ".svg": "image/svg+xml", ".txt": "text/plain; charset=utf-8",
 }
+
+TARPIT_HOLD_S = 300.0
 
 # A 1x1 transparent GIF, the body of /slow-resource.
 PIXEL_GIF = bytes.fromhex("47494638396101000100800000000000ffffff21f90401000000002c"
@@ -153,6 +160,7 @@ class Site:
         self.knobs = dict(DEFAULT_KNOBS)
         self.port = 0
         self.second_port = 0
+        self.stopping = threading.Event()  # held (tarpit) requests let go
 
     def knob(self, name: str) -> Any:
         with self.knobs_lock:
@@ -167,7 +175,7 @@ class Site:
             want = type(DEFAULT_KNOBS[key])
             if want is int and isinstance(value, str):
                 value = int(value)
-            if not isinstance(value, want) or isinstance(value, bool):
+            if not isinstance(value, want) or (isinstance(value, bool) and want is not bool):
                 raise ValueError(f"knob {key!r} wants {want.__name__}")
             checked[key] = value
         probe = checked.get("arcade_probe")
@@ -435,8 +443,17 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
             if redirect and path == "/arcade":
                 self.redirect(redirect)
                 return
+            if site.knob("arcade_tarpit"):
+                self.tarpit()
+                return
             time.sleep(site.knob("arcade_delay_ms") / 1000)
+            if site.knob("arcade_empty_body"):
+                self.send(site.knob("arcade_status"), b"")
+                return
             page = self.arcade_page(path, site.knob("arcade_probe"))
+            if site.knob("arcade_reset"):
+                self.reset_mid_body(page.encode("utf-8"))
+                return
             stall = site.knob("arcade_stall_ms")
             if stall <= 0:
                 self.send(site.knob("arcade_status"), page)
@@ -453,6 +470,31 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
                 time.sleep(stall / 1000)
                 self.wfile.write(tail.encode("utf-8"))
             except (BrokenPipeError, ConnectionResetError):
+                pass
+
+        def tarpit(self) -> None:
+            """Holds the connection without a byte of answer (for longer than any test waits),
+            then drops it; a later request is answered as the knobs say by then."""
+            self.close_connection = True
+            end = time.monotonic() + TARPIT_HOLD_S
+            while time.monotonic() < end and not site.stopping.is_set():
+                time.sleep(0.2)
+
+        def reset_mid_body(self, page: bytes) -> None:
+            """The head and half of the document, then a reset (RST) instead of the rest."""
+            self.close_connection = True
+            try:
+                self.send_response(site.knob("arcade_status"))
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(page)))
+                self.send_header("Cache-Control", "no-store")
+                self.end_headers()
+                self.wfile.write(page[: len(page) // 2])
+                self.wfile.flush()
+                time.sleep(0.3)
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self.connection.close()
+            except OSError:
                 pass
 
         def probe_page(self) -> None:
@@ -569,6 +611,7 @@ def main(argv: list[str]) -> int:
     print(f"READY {ports}", flush=True)
     while not stop.wait(0.1):
         pass
+    site.stopping.set()
     for server in servers:
         server.shutdown()
         server.server_close()

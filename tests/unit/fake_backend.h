@@ -72,6 +72,7 @@ class FakeBackend : public host::Backend {
     return record("load_url", std::string(label) + " " + url);
   }
   Status reload(std::string_view label) override { return record("reload", label); }
+  Status stop_loading(std::string_view label) override { return record("stop_loading", label); }
   Status show_notice(std::string_view label, const std::string& page) override {
     return record("show_notice", std::string(label) + " " + page);
   }

@@ -51,7 +51,11 @@ const std::vector<ExpectSubmenu> kDefaultMenu = {
       {Copy, "&Copy", "Copy", "Command-C", "Control-C"},
       {Paste, "&Paste", "Paste", "Command-V", "Control-V"},
       {SelectAll, "Select &All", "Select All", "Command-A", "Control-A"}}},
-    {"View", "", {{ToggleFullScreen, "Toggle Full Screen", "Toggle Full Screen", "Control-Command-F", "F11"}}},
+    {"View",
+     "",
+     {{Reload, "&Reload", "Reload", "Command-R", "Control-R"},
+      kSep,
+      {ToggleFullScreen, "Toggle Full Screen", "Toggle Full Screen", "Control-Command-F", "F11"}}},
     {"Window",
      "__kestrel_window_menu__",
      {{Minimize, "&Minimize", "Minimize", "Command-M", "Control-M"},
@@ -90,6 +94,8 @@ TEST(MenuModel, DefaultMenuMatchesTheTable) {
         EXPECT_EQ(text_of(linux_shortcut(item.kind)), w.on_linux);
       else
         EXPECT_FALSE(linux_shortcut(item.kind).has_value());
+      // Reload alone has a second Linux key, as in every browser there.
+      EXPECT_EQ(text_of(linux_second_shortcut(item.kind)), item.kind == Reload ? "F5" : "");
       // Only the About item carries the panel's metadata.
       EXPECT_EQ(item.about, item.kind == About ? std::optional(kAbout) : std::nullopt);
     }

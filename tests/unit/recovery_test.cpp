@@ -1,5 +1,5 @@
-// Recovery of a window's page: back-off schedule, crash counter, the policy's steps, and the
-// notice page's action addresses.
+// Recovery of a window's page: back-off schedule, load watchdog, error answers, crash counter,
+// the policy's steps, and the notice page's action addresses.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +8,8 @@
 
 #include "fake_backend.h"
 #include "runtime/recovery/crash_guard.h"
+#include "runtime/recovery/document_verdict.h"
+#include "runtime/recovery/load_watchdog.h"
 #include "runtime/recovery/notice_action.h"
 #include "runtime/recovery/page_recovery.h"
 #include "runtime/recovery/recovery_policy.h"
@@ -66,24 +68,102 @@ TEST(NoticeAction, OnlyTheTwoExactAddresses) {
     EXPECT_EQ(notice_action_for(other), std::nullopt) << other;
 }
 
+TEST(LoadWatchdog, LongerAfterEachCutThenCapped) {
+  const struct {
+    unsigned timeouts;
+    std::chrono::milliseconds limit;
+  } cases[] = {{0, 10s}, {1, 20s}, {2, 30s}, {3, 30s}, {~0U, 30s}};
+  for (const auto& c : cases) EXPECT_EQ(watchdog_limit(c.timeouts), c.limit) << c.timeouts;
+  // A silent site meets the notice before the main window is shown anyway at twelve seconds.
+  EXPECT_LT(watchdog_limit(0), 12s);
+}
+
+TEST(SiteTrouble, ErrorAnswersForTheStartPageOnly) {
+  const std::string_view home = "https://site.example/arcade";
+  const std::string_view later = "https://site.example/arcade/room";
+  const struct {
+    const char* name;
+    std::string_view requested, address;
+    int status;
+    bool recovering, trouble;
+  } cases[] = {
+      {"the start page", home, home, 200, false, false},
+      {"a server error for it", home, home, 500, false, true},
+      {"bad gateway", home, home, 502, false, true},
+      {"unavailable", home, home, 503, false, true},
+      {"last server error", home, home, 599, false, true},
+      {"not a status of either kind", home, home, 600, false, false},
+      {"not found", home, home, 404, false, true},
+      {"gone", home, home, 410, false, true},
+      {"forbidden is the site's own answer", home, home, 403, false, false},
+      {"not HTTP", home, home, 0, false, false},
+      {"redirected from the start page", home, "https://site.example/arcade/", 503, false, true},
+      {"redirected to the start page", "https://site.example/", home, 502, false, true},
+      {"with a fragment and the default port", "https://site.example:443/arcade#top", later, 500, false, true},
+      {"a later page's server error is shown", later, later, 500, false, false},
+      {"a later page's not found is shown", later, later, 404, false, false},
+      {"a later page's server error while recovering", later, later, 503, true, true},
+      {"a later page's not found while recovering", later, later, 404, true, false},
+      {"another port is another page", "https://site.example:8443/arcade", "https://site.example:8443/arcade", 500,
+       false, false},
+      {"the path differs in case", "https://site.example/Arcade", "https://site.example/Arcade", 500, false, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(is_site_trouble(home, ArrivedDocument{c.requested, c.address, c.status}, c.recovering), c.trouble)
+        << c.name;
+}
+
+constexpr std::string_view kHome = "https://site.example/arcade";
+constexpr std::string_view kRoom = "https://site.example/arcade/room";
+
 // One event fed to the policy and the step it must answer with.
 struct Event {
-  enum Kind { Commit, Fail, Retry, Network, TryAgain, Reload, ProcessEnded } kind;
+  enum Kind {
+    Start,
+    Named,
+    Progress,
+    Arrive,
+    Fail,
+    Watch,
+    Retry,
+    Network,
+    TryAgain,
+    Reload,
+    ReloadKey,
+    ProcessEnded
+  } kind;
+  int at_seconds = 0;                // for Start, Progress, Watch and ProcessEnded
+  std::string_view address = kHome;  // for Start, Named and Arrive
+  int status = 200;                  // for Arrive
   LoadFailure failure = LoadFailure::NotAnswering;
-  unsigned ticket = 0;  // for Retry: 0 = the last ticket handed out
-  int at_seconds = 0;   // for ProcessEnded
+  unsigned ticket = 0;  // for Retry and Watch: 0 = the last ticket handed out
 };
 
-RecoveryStep feed(RecoveryPolicy& policy, const Event& event, unsigned last_ticket) {
+Event start(int at = 0, std::string_view address = kHome) { return {Event::Start, at, address}; }
+Event arrive(int status = 200, std::string_view address = kHome) { return {Event::Arrive, 0, address, status}; }
+Event fail(LoadFailure failure = LoadFailure::NotAnswering) { return {Event::Fail, 0, kHome, 0, failure}; }
+Event at(Event::Kind kind, int seconds) { return {kind, seconds}; }
+Event stale(Event::Kind kind, unsigned ticket, int seconds = 0) { return {kind, seconds, kHome, 0, {}, ticket}; }
+
+struct Tickets {
+  unsigned retry = 0, watch = 0;
+};
+
+RecoveryStep feed(RecoveryPolicy& policy, const Event& event, const Tickets& last) {
+  const auto when = Clock::time_point{} + std::chrono::seconds(event.at_seconds);
   switch (event.kind) {
-    case Event::Commit: return policy.committed();
+    case Event::Start: return policy.load_started(event.address, when);
+    case Event::Named: policy.load_address(event.address); return {};
+    case Event::Progress: policy.load_progressed(when); return {};
+    case Event::Arrive: return policy.document_arrived(ArrivedDocument{event.address, event.address, event.status});
     case Event::Fail: return policy.load_failed(event.failure);
-    case Event::Retry: return policy.retry_due(event.ticket ? event.ticket : last_ticket);
+    case Event::Watch: return policy.watchdog_due(event.ticket ? event.ticket : last.watch, when);
+    case Event::Retry: return policy.retry_due(event.ticket ? event.ticket : last.retry);
     case Event::Network: return policy.network_available();
     case Event::TryAgain: return policy.notice_action(NoticeAction::TryAgain);
     case Event::Reload: return policy.notice_action(NoticeAction::Reload);
-    case Event::ProcessEnded:
-      return policy.page_process_ended(Clock::time_point{} + std::chrono::seconds(event.at_seconds));
+    case Event::ReloadKey: return policy.reload_requested();
+    case Event::ProcessEnded: return policy.page_process_ended(when);
   }
   return {};
 }
@@ -99,97 +179,227 @@ RecoveryStep retry(std::chrono::milliseconds in, std::optional<Notice> n = std::
   step.retry_in = in;
   return step;
 }
+RecoveryStep cut(std::chrono::milliseconds retry_in, std::optional<Notice> n = std::nullopt) {
+  RecoveryStep step = retry(retry_in, n);
+  step.stop_loading = true;
+  return step;
+}
+RecoveryStep watch(std::chrono::milliseconds in) {
+  RecoveryStep step;
+  step.watch_in = in;
+  return step;
+}
+RecoveryStep load(std::string_view address = kHome) {
+  RecoveryStep step;
+  step.load = std::string(address);
+  return step;
+}
 RecoveryStep with(bool RecoveryStep::*flag) {
   RecoveryStep step;
   step.*flag = true;
   return step;
 }
 const RecoveryStep kNothing{};
-const RecoveryStep kLoadHome = with(&RecoveryStep::load_home);
 const RecoveryStep kReload = with(&RecoveryStep::reload);
 const RecoveryStep kHide = with(&RecoveryStep::hide_notice);
+const RecoveryStep kWatch = watch(10s);
 
 TEST(RecoveryPolicy, StepsForEachStory) {
   using E = Event;
-  const E fail{E::Fail, LoadFailure::NotAnswering};
   const struct {
     const char* name;
     std::vector<std::pair<Event, RecoveryStep>> story;
   } cases[] = {
       {"the site loads at once: nothing to do",
-       {{{E::Commit}, kNothing}, {{E::Retry, {}, 99}, kNothing}, {{E::Network}, kNothing}}},
+       {{start(), kWatch}, {arrive(), kNothing}, {stale(E::Retry, 99), kNothing}, {{E::Network}, kNothing}}},
       {"down at first, back before anyone saw the notice",
-       {{fail, retry(1s, Notice::NotAnswering)},
-        {{E::Retry}, kLoadHome},
-        {fail, retry(2s)},  // same notice: not shown again
-        {{E::Retry}, kLoadHome},
-        {{E::Commit}, kHide}}},
+       {{start(), kWatch},
+        {fail(), retry(1s, Notice::NotAnswering)},
+        {{E::Retry}, load()},
+        {start(), kWatch},
+        {fail(), retry(2s)},  // same notice: not shown again
+        {{E::Retry}, load()},
+        {start(), kWatch},
+        {arrive(), kHide}}},
       {"the reason changes, the notice with it",
-       {{fail, retry(1s, Notice::NotAnswering)},
-        {{E::Fail, LoadFailure::NoNetwork}, retry(2s, Notice::NoNetwork)},
-        {{E::Fail, LoadFailure::SecureConnection}, retry(3s, Notice::SecureConnection)},
-        {{E::Fail, LoadFailure::TimedOut}, retry(5s, Notice::TimedOut)}}},
+       {{start(), kWatch},
+        {fail(), retry(1s, Notice::NotAnswering)},
+        {start(), kWatch},
+        {fail(LoadFailure::NoNetwork), retry(2s, Notice::NoNetwork)},
+        {start(), kWatch},
+        {fail(LoadFailure::SecureConnection), retry(3s, Notice::SecureConnection)},
+        {start(), kWatch},
+        {fail(LoadFailure::TimedOut), retry(5s, Notice::TimedOut)},
+        {start(), kWatch},
+        {arrive(503), retry(8s, Notice::SiteTrouble)}}},
+      {"a report without a load under way is not counted twice",
+       {{start(), kWatch}, {fail(), retry(1s, Notice::NotAnswering)}, {fail(), kNothing}, {arrive(), kNothing}}},
       {"the network comes back: at once, and the pending timer is dropped",
-       {{fail, retry(1s, Notice::NotAnswering)},
-        {{E::Network}, kLoadHome},
-        {{E::Retry, {}, 1}, kNothing},
-        {{E::Commit}, kHide},
+       {{start(), kWatch},
+        {fail(), retry(1s, Notice::NotAnswering)},
+        {{E::Network}, load()},
+        {stale(E::Retry, 1), kNothing},
+        {start(), kWatch},
+        {arrive(), kHide},
         {{E::Network}, kNothing}}},
       {"try again: at once; the old timer is stale",
-       {{fail, retry(1s, Notice::NotAnswering)}, {{E::TryAgain}, kLoadHome}, {{E::Retry, {}, 1}, kNothing}}},
+       {{start(), kWatch},
+        {fail(), retry(1s, Notice::NotAnswering)},
+        {{E::TryAgain}, load()},
+        {stale(E::Retry, 1), kNothing}}},
       {"buttons do nothing where they do not belong",
        {{{E::TryAgain}, kNothing},
         {{E::Reload}, kNothing},
-        {fail, retry(1s, Notice::NotAnswering)},
+        {start(), kWatch},
+        {fail(), retry(1s, Notice::NotAnswering)},
         {{E::Reload}, kNothing}}},
+      {"a silent site: each load is cut, retries go on, each try may wait longer",
+       {{start(0), watch(10s)},
+        {at(E::Watch, 10), cut(1s, Notice::NotAnswering)},
+        {{E::Retry}, load()},
+        {start(11), watch(20s)},
+        {at(E::Watch, 31), cut(2s)},
+        {{E::Retry}, load()},
+        {start(33), watch(30s)},
+        {at(E::Watch, 63), cut(3s)},
+        {{E::Retry}, load()},
+        {start(66), watch(30s)},
+        {arrive(), kHide},
+        {start(70), watch(10s)}}},
+      {"progress puts the watchdog off; a late watch after the document does nothing",
+       {{start(0), kWatch},
+        {at(E::Progress, 4), kNothing},
+        {at(E::Progress, 8), kNothing},
+        {at(E::Watch, 10), watch(8s)},
+        {at(E::Watch, 18), cut(1s, Notice::NotAnswering)},
+        {at(E::Watch, 40), kNothing},
+        {{E::Retry}, load()},
+        {start(41), watch(20s)},
+        {arrive(), kHide},
+        {at(E::Watch, 61), kNothing}}},
+      {"a silent later page: cut, the notice, and that page again",
+       {{start(0), kWatch},
+        {arrive(), kNothing},
+        {start(20, kRoom), kWatch},
+        {at(E::Progress, 25), kNothing},
+        {at(E::Watch, 35), cut(1s, Notice::NotAnswering)},
+        {{E::Retry}, load(kRoom)}}},
+      {"a page's own navigation, named late: the notice for the address it named",
+       {{start(), kWatch},
+        {arrive(), kNothing},
+        {start(), kWatch},  // still named after the page shown
+        {{E::Named, 0, kRoom}, kNothing},
+        {fail(), retry(1s, Notice::NotAnswering)},
+        {{E::Named, 0, kHome}, kNothing},  // no load under way: nothing to rename
+        {{E::Retry}, load(kRoom)}}},
+      {"an error answer for the start page is trouble until it heals",
+       {{start(), kWatch},
+        {arrive(500), retry(1s, Notice::SiteTrouble)},
+        {{E::Retry}, load()},
+        {start(), kWatch},
+        {arrive(404), retry(2s)},
+        {{E::Retry}, load()},
+        {start(), kWatch},
+        {arrive(200), kHide}}},
+      {"error pages elsewhere on the site are shown as they are",
+       {{start(), kWatch},
+        {arrive(), kNothing},
+        {start(0, kRoom), kWatch},
+        {arrive(500, kRoom), kNothing},
+        {start(0, kRoom), kWatch},
+        {arrive(404, kRoom), kNothing},
+        {stale(E::Retry, 1), kNothing}}},
+      {"trouble after the page was shown: the notice for that address, loaded again on recovery",
+       {{start(), kWatch},
+        {arrive(), kNothing},
+        {start(0, kRoom), kWatch},
+        {fail(), retry(1s, Notice::NotAnswering)},
+        {{E::Retry}, load(kRoom)},
+        {start(0, kRoom), kWatch},
+        {arrive(503, kRoom), retry(2s, Notice::SiteTrouble)},
+        {{E::Network}, load(kRoom)},
+        {start(0, kRoom), kWatch},
+        {arrive(200, kRoom), kHide}}},
+      {"reload: the page, or what the notice's button does",
+       {{start(), kWatch},
+        {{E::ReloadKey}, load()},  // nothing shown yet: the same load again
+        {arrive(), kNothing},
+        {{E::ReloadKey}, kReload},
+        {start(), kWatch},
+        {fail(), retry(1s, Notice::NotAnswering)},
+        {{E::ReloadKey}, load()},
+        {{E::Retry}, kNothing},  // the timer's load was made at once
+        {start(), kWatch},
+        {arrive(), kHide}}},
       {"back-off counts again after a success",
-       {{fail, retry(1s, Notice::NotAnswering)},
-        {fail, retry(2s)},
-        {{E::Commit}, kHide},
-        {{E::ProcessEnded, {}, 0, 0}, kReload},
-        {fail, retry(1s, Notice::NotAnswering)}}},
-      {"a failed navigation away from a shown page leaves it",
-       {{{E::Commit}, kNothing}, {fail, kNothing}, {{E::Retry, {}, 1}, kNothing}}},
+       {{start(), kWatch},
+        {fail(), retry(1s, Notice::NotAnswering)},
+        {start(), kWatch},
+        {fail(), retry(2s)},
+        {start(), kWatch},
+        {arrive(), kHide},
+        {at(E::ProcessEnded, 0), kReload},
+        {start(), kWatch},
+        {fail(), retry(1s, Notice::NotAnswering)}}},
       {"process ends: three reloads, then the crash notice and nothing by itself",
-       {{{E::Commit}, kNothing},
-        {{E::ProcessEnded, {}, 0, 1}, kReload},
-        {{E::Commit}, kNothing},
-        {{E::ProcessEnded, {}, 0, 2}, kReload},
-        {{E::Commit}, kNothing},
-        {{E::ProcessEnded, {}, 0, 3}, kReload},
-        {{E::Commit}, kNothing},
-        {{E::ProcessEnded, {}, 0, 4}, notice(Notice::Crashed)},
+       {{start(), kWatch},
+        {arrive(), kNothing},
+        {at(E::ProcessEnded, 1), kReload},
+        {start(), kWatch},
+        {arrive(), kNothing},
+        {at(E::ProcessEnded, 2), kReload},
+        {start(), kWatch},
+        {arrive(), kNothing},
+        {at(E::ProcessEnded, 3), kReload},
+        {start(), kWatch},
+        {arrive(), kNothing},
+        {at(E::ProcessEnded, 4), notice(Notice::Crashed)},
         {{E::Network}, kNothing},
         {{E::TryAgain}, kNothing},
-        {fail, kNothing},
-        {{E::Retry, {}, 1}, kNothing},
-        {{E::Reload}, kReload},
-        {{E::Commit}, kHide}}},
-      {"a process that ends before its first commit starts again from home",
-       {{{E::ProcessEnded, {}, 0, 0}, kLoadHome}, {{E::Commit}, kNothing}}},
-      {"while offline a process end changes nothing",
-       {{fail, retry(1s, Notice::NotAnswering)}, {{E::ProcessEnded, {}, 0, 0}, kNothing}, {{E::Retry}, kLoadHome}}},
+        {start(), kWatch},
+        {fail(), kNothing},
+        {stale(E::Retry, 1), kNothing},
+        {{E::ReloadKey}, kReload},
+        {start(), kWatch},
+        {arrive(), kHide}}},
+      {"a process that ends before anything was shown starts again from home",
+       {{start(), kWatch}, {at(E::ProcessEnded, 0), load()}, {start(), kWatch}, {arrive(), kNothing}}},
+      {"while offline a process end changes nothing, and the watchdog still ends the retry",
+       {{start(0), kWatch},
+        {fail(), retry(1s, Notice::NotAnswering)},
+        {at(E::ProcessEnded, 0), kNothing},
+        {{E::Retry}, load()},
+        {start(5), kWatch},
+        {at(E::ProcessEnded, 6), kNothing},
+        {at(E::Watch, 15), cut(2s)}}},
       {"reload after the crash notice, into a dead network",
-       {{{E::Commit}, kNothing},
-        {{E::ProcessEnded, {}, 0, 0}, kReload},
-        {{E::ProcessEnded, {}, 0, 0}, kLoadHome},
-        {{E::ProcessEnded, {}, 0, 0}, kLoadHome},
-        {{E::ProcessEnded, {}, 0, 0}, notice(Notice::Crashed)},
+       {{start(), kWatch},
+        {arrive(), kNothing},
+        {at(E::ProcessEnded, 0), kReload},
+        {at(E::ProcessEnded, 0), load()},
+        {at(E::ProcessEnded, 0), load()},
+        {at(E::ProcessEnded, 0), notice(Notice::Crashed)},
         {{E::Reload}, kReload},
-        {{E::Fail, LoadFailure::NoNetwork}, retry(1s, Notice::NoNetwork)},
-        {{E::Commit}, kHide}}},
+        {start(), kWatch},
+        {fail(LoadFailure::NoNetwork), retry(1s, Notice::NoNetwork)},
+        {start(), kWatch},
+        {arrive(), kHide}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RecoveryPolicy policy;
-    unsigned last_ticket = 0;
+    RecoveryPolicy policy{std::string(kHome)};
+    Tickets last;
     for (std::size_t i = 0; i < c.story.size(); ++i) {
-      RecoveryStep step = feed(policy, c.story[i].first, last_ticket);
+      RecoveryStep step = feed(policy, c.story[i].first, last);
       if (step.retry_in) {
-        EXPECT_GT(step.retry_ticket, last_ticket) << "each retry gets a new ticket, step " << i;
-        last_ticket = step.retry_ticket;
+        EXPECT_GT(step.retry_ticket, last.retry) << "each retry gets a new ticket, step " << i;
+        last.retry = step.retry_ticket;
       }
-      step.retry_ticket = 0;  // compared above
+      if (step.watch_in) {
+        EXPECT_GT(step.watch_ticket, last.watch) << "each watch gets a new ticket, step " << i;
+        last.watch = step.watch_ticket;
+      }
+      step.retry_ticket = step.watch_ticket = 0;  // compared above
       EXPECT_EQ(step, c.story[i].second) << "step " << i;
     }
   }
@@ -209,14 +419,18 @@ TEST(PageRecovery, CarriesOutStepsOnTheWindow) {
   ASSERT_TRUE(app.create_window(settings));
   backend->log.clear();
 
+  recovery->load_started("https://site.example/arcade");
+  ASSERT_EQ(backend->timers.size(), 1U);
+  EXPECT_EQ(backend->timers[0].first, 10s);  // the watchdog
   recovery->load_failed(LoadFailure::NoNetwork);
   backend->drain();
   EXPECT_EQ(backend->log, (std::vector<std::string>{"show_notice main notice-0"}));
-  ASSERT_EQ(backend->timers.size(), 1U);
-  EXPECT_EQ(backend->timers[0].first, 1s);
+  ASSERT_EQ(backend->timers.size(), 2U);
+  EXPECT_EQ(backend->timers[1].first, 1s);
 
   backend->log.clear();
-  backend->timers[0].second();  // the retry is due
+  backend->timers[0].second();  // the watchdog of a load that has ended
+  backend->timers[1].second();  // the retry is due
   backend->drain();
   EXPECT_EQ(backend->log, (std::vector<std::string>{"load_url main https://site.example/arcade"}));
 
@@ -224,23 +438,35 @@ TEST(PageRecovery, CarriesOutStepsOnTheWindow) {
   recovery->notice_request("kestrel://localhost/somewhere-else");
   recovery->notice_request("kestrel://localhost/notice-action/try-again");
   backend->network_watchers[0]();
+  recovery->reload_requested();
   backend->drain();
-  EXPECT_EQ(backend->log, (std::vector<std::string>{"load_url main https://site.example/arcade",
-                                                    "load_url main https://site.example/arcade"}));
+  EXPECT_EQ(backend->log, std::vector<std::string>(3, "load_url main https://site.example/arcade"));
 
+  // The document arrives: the notice goes, and the load's watchdog, when due, does nothing.
   backend->log.clear();
-  recovery->committed();
+  recovery->load_started("https://site.example/arcade");
+  ASSERT_EQ(backend->timers.size(), 3U);
+  recovery->document_arrived("https://site.example/arcade", 200);
+  backend->timers[2].second();
   backend->drain();
   EXPECT_EQ(backend->log, (std::vector<std::string>{"hide_notice main"}));
 
+  // Reload with a page shown reloads it.
+  backend->log.clear();
+  recovery->reload_requested();
+  backend->drain();
+  EXPECT_EQ(backend->log, (std::vector<std::string>{"reload main"}));
+
   // Timers and network reports that arrive after the recovery is gone do nothing.
   auto gone = PageRecovery::create(app, "main", "https://site.example/arcade", [](Notice) { return "n"; });
+  gone->load_started("https://site.example/arcade");
   gone->load_failed(LoadFailure::NotAnswering);
-  ASSERT_EQ(backend->timers.size(), 2U);
+  const std::size_t timers = backend->timers.size();
   gone.reset();
   backend->drain();
   backend->log.clear();
-  backend->timers[1].second();
+  backend->timers[timers - 1].second();
+  backend->timers[timers - 2].second();
   backend->network_watchers[1]();
   backend->drain();
   EXPECT_TRUE(backend->log.empty());

@@ -143,6 +143,7 @@ typedef NS_ENUM(NSInteger, WKNavigationResponsePolicy) {
     decidePolicyForNavigationResponse:(WKNavigationResponse*)navigationResponse
                       decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler;
 - (void)webView:(WKWebView*)webView didStartProvisionalNavigation:(WKNavigation*)navigation;
+- (void)webView:(WKWebView*)webView didReceiveServerRedirectForProvisionalNavigation:(WKNavigation*)navigation;
 - (void)webView:(WKWebView*)webView didFailProvisionalNavigation:(WKNavigation*)navigation withError:(NSError*)error;
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation;
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation;
@@ -188,6 +189,7 @@ API_AVAILABLE(macos(10.12))
 @property(nonatomic, weak, nullable) id<WKNavigationDelegate> navigationDelegate;
 @property(nonatomic, weak, nullable) id<WKUIDelegate> UIDelegate;
 @property(nonatomic, readonly, copy, nullable) NSURL* URL;
+@property(nonatomic, readonly) double estimatedProgress;  // observable (key-value observing)
 @property(nonatomic, copy, null_resettable) NSColor* underPageBackgroundColor API_AVAILABLE(macos(12.0));
 - (nullable WKNavigation*)loadRequest:(NSURLRequest*)request;
 - (nullable WKNavigation*)reload;
