@@ -214,7 +214,8 @@ json dragged_paths(id<NSDraggingInfo> info) {
   }
   if (response.forMainFrame && [response.response isKindOfClass:[NSHTTPURLResponse class]]) {
     if (WindowRecord* record = [self record]) {
-      record->main_status = static_cast<int>(((NSHTTPURLResponse*)response.response).statusCode);
+      NSHTTPURLResponse* http = static_cast<NSHTTPURLResponse*>(response.response);
+      record->main_status = static_cast<int>(http.statusCode);
       if (record->on_trouble) record->on_trouble->load_progressed();
     }
   }
