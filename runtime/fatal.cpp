@@ -1,9 +1,10 @@
 #include "runtime/fatal.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "runtime/os_thread_name.h"
 
 namespace playnook::host {
 
@@ -23,8 +24,7 @@ void name_thread_for_messages(std::string_view name) { t_thread_name.assign(name
 
 void name_current_thread(std::string_view name) {
   name_thread_for_messages(name);
-  const std::string short_name(name.substr(0, 15));
-  pthread_setname_np(pthread_self(), short_name.c_str());
+  set_os_thread_name(name);
 }
 
 const std::string& current_thread_name() {

@@ -13,6 +13,8 @@ packages=(
   clang-format clang-tidy
   # type check of the macOS backend on Linux: GNUstep's AppKit and Foundation headers, blocks runtime
   libgnustep-gui-dev libblocksruntime-dev
+  # the portable core compiled as a macOS 10.13 build sees it: clang 16 with LLVM's C++ library
+  clang-16 libc++-16-dev libc++abi-16-dev
   # tests: display server, window tools, the stand-in site, page-script tests
   xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib
   # tests: a private session bus (single instance) and a headless Wayland compositor

@@ -10,6 +10,9 @@
 #include <system_error>
 #include <utility>
 
+#include "app/shell/child_exec.h"
+#include "app/shell/cloexec_pipe.h"
+
 namespace playnook::access {
 namespace {
 
@@ -48,17 +51,20 @@ Expected<UniqueFd> above_standard_streams(UniqueFd fd) {
 // Everything the child needs, prepared before fork: after it only async-signal-safe calls are
 // allowed, since other threads of the host may hold locks (the allocator's among them).
 struct ExecPlan {
+  explicit ExecPlan(ChildExec prepared) : exec(std::move(prepared)) {}
   std::string path;
   std::vector<std::string> arg_storage;
   std::vector<char*> argv;
   UniqueFd null_device;
   UniqueFd report_read;
   UniqueFd report_write;  // the child writes errno here when it cannot exec; close-on-exec
-  long max_fd = 0;
+  ChildExec exec;
 };
 
 Expected<ExecPlan> make_plan(std::string path, const CommandLine& command) {
-  ExecPlan plan;
+  auto exec = ChildExec::prepare();
+  if (!exec) return exec.error();
+  ExecPlan plan(std::move(*exec));
   plan.path = std::move(path);
   plan.arg_storage.push_back(command.program);
   plan.arg_storage.insert(plan.arg_storage.end(), command.args.begin(), command.args.end());
@@ -70,7 +76,7 @@ Expected<ExecPlan> make_plan(std::string path, const CommandLine& command) {
   auto null_device = above_standard_streams(UniqueFd(null_fd));
   if (!null_device) return null_device.error();
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return Error{os_error(errno)};
+  if (open_cloexec_pipe(report) != 0) return Error{os_error(errno)};
   UniqueFd report_read(report[0]);
   UniqueFd report_write(report[1]);
   auto read_end = above_standard_streams(std::move(report_read));
@@ -80,7 +86,6 @@ Expected<ExecPlan> make_plan(std::string path, const CommandLine& command) {
   plan.null_device = std::move(*null_device);
   plan.report_read = std::move(*read_end);
   plan.report_write = std::move(*write_end);
-  plan.max_fd = ::sysconf(_SC_OPEN_MAX);
   return plan;
 }
 
@@ -96,14 +101,7 @@ Expected<ExecPlan> make_plan(std::string path, const CommandLine& command) {
   for (int stream = 0; stream <= 2; ++stream) {
     if (::dup2(plan.null_device.get(), stream) < 0) report_and_exit(report, errno);
   }
-  // Keep the report pipe as descriptor 3 and close everything else the host had open.
-  if (report != 3) {
-    if (::dup3(report, 3, O_CLOEXEC) < 0) report_and_exit(report, errno);
-    report = 3;
-  }
-  if (::close_range(4, ~0U, 0) != 0) {
-    for (long fd = 4; fd < plan.max_fd; ++fd) ::close(static_cast<int>(fd));
-  }
+  if (int error = plan.exec.close_inherited(report); error != 0) report_and_exit(report, error);
   // Ignored signals would stay ignored across exec; the launcher starts with the defaults.
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
@@ -112,8 +110,7 @@ Expected<ExecPlan> make_plan(std::string path, const CommandLine& command) {
   sigset_t none;
   ::sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::execve(plan.path.c_str(), plan.argv.data(), environ);
-  report_and_exit(report, errno);
+  report_and_exit(report, plan.exec.exec(plan.path.c_str(), plan.argv.data()));
 }
 
 // fork() with every signal blocked, so no handler of the host runs in the child before it has

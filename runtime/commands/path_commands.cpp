@@ -1,8 +1,10 @@
 #include "runtime/commands/path_commands.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "runtime/transport/dispatch_args.h"
@@ -32,10 +34,17 @@ std::optional<std::string> system_env(const char* name) {
   return std::string(value);
 }
 
+// The working directory, or "/" when it cannot be read (removed, or out of reach).
 std::string current_directory() {
-  std::error_code error;
-  auto cwd = std::filesystem::current_path(error);
-  return error ? std::string("/") : cwd.string();
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(buffer.find('\0'));
+      return buffer;
+    }
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);  // a longer path than the buffer holds: grow and ask again
+  }
 }
 
 }  // namespace

@@ -8,18 +8,23 @@ namespace playnook::access {
 WorkerPool::WorkerPool(std::size_t threads) {
   const std::size_t count = std::clamp<std::size_t>(threads, 1, 16);
   workers_.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    workers_.emplace_back([this](const std::stop_token& stop) { run(stop); });
+  try {
+    for (std::size_t i = 0; i < count; ++i) workers_.emplace_back([this] { run(); });
+  } catch (...) {
+    stop_and_join();  // a joinable std::thread must not be destroyed
+    throw;
   }
 }
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { stop_and_join(); }
+
+void WorkerPool::stop_and_join() {
   {
     const std::scoped_lock lock(mutex_);
     stopping_ = true;
   }
-  for (auto& worker : workers_) worker.request_stop();
-  workers_.clear();  // joins; wait() below wakes on the stop request
+  wake_.notify_all();
+  for (auto& worker : workers_) worker.join();
 }
 
 bool WorkerPool::submit(Task task) {
@@ -32,13 +37,13 @@ bool WorkerPool::submit(Task task) {
   return true;
 }
 
-void WorkerPool::run(const std::stop_token& stop) {
+void WorkerPool::run() {
   for (;;) {
     Task task;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, stop, [this] { return !queue_.empty(); });
-      if (stop.stop_requested()) return;
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
       task = std::move(queue_.front());
       queue_.pop_front();
     }

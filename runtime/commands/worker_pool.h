@@ -6,7 +6,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -30,13 +29,14 @@ class WorkerPool {
   std::size_t size() const { return workers_.size(); }
 
  private:
-  void run(const std::stop_token& stop);
+  void run();
+  void stop_and_join();
 
   std::mutex mutex_;
-  std::condition_variable_any wake_;
+  std::condition_variable wake_;
   std::deque<Task> queue_;
-  bool stopping_ = false;
-  std::vector<std::jthread> workers_;  // last member: threads start after the rest is built
+  bool stopping_ = false;             // the workers' stop signal, guarded by mutex_
+  std::vector<std::thread> workers_;  // last member: threads start after the rest is built
 };
 
 }  // namespace playnook::access

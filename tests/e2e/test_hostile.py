@@ -26,6 +26,7 @@ from harness import MAIN_TITLE, Client, E2ETestCase, processes, wait_for
 MISMATCH_PREFIX = "__KESTREL_INVOKE_KEY__ expected [redacted] but received "
 MAX_STDERR_LINE = 200  # bytes, line feed excluded
 OPEN_FLOOD = 1000
+OPENER_SCRIPT = str(Path(__file__).resolve().parent / "fake_opener.py")  # the test build's opener
 SITE_GRANT_URL = "https://example.org/granted"
 ACL = "Command {} not allowed by ACL".format
 
@@ -511,8 +512,9 @@ class HostileTest(E2ETestCase):
         pid = client.pid
 
         def openers_running() -> list[Any]:
-            # The opener runs detached from the client (it is not a descendant): look everywhere.
-            return [p for p in processes() if "fake_opener" in p.cmdline and p.state != "Z"]
+            # The opener runs detached from the client (it is not a descendant): look everywhere,
+            # but only at processes running the script (compilers name it in a definition).
+            return [p for p in processes() if p.cmdline.split(" ")[1:2] == [OPENER_SCRIPT] and p.state != "Z"]
 
         base = len(client.opener_calls())
         self.js("await Promise.all(Array.from({ length: 20 }, (_, i) => "
