@@ -477,6 +477,7 @@ std::shared_ptr<Backend> make_gtk_backend(BackendConfig config) {
   // The launch's token is read first: opening the display takes the startup id out of the environment.
   LaunchToken launch = take_launch_token();
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  adopt_launch_startup_id(launch);
   return std::make_shared<GtkBackend>(std::move(config), std::move(launch));
 }
 

@@ -33,8 +33,9 @@ LaunchToken accepted_launch_token(LaunchToken token);
 
 // This launch's token, read from the environment; parts that are not acceptable are dropped.
 // XDG_ACTIVATION_TOKEN is removed so that programs started later (page processes, the opener) do
-// not reuse it; an acceptable DESKTOP_STARTUP_ID is left for GDK, which takes it and removes it
-// when it opens the display (a dropped one is removed here, so GDK never sees it).
+// not reuse it; an acceptable DESKTOP_STARTUP_ID is left for GDK, which removes it when it opens
+// the display (a dropped one is removed here). GDK has read it already, as its library loaded,
+// and logs a warning of its own for one that is not UTF-8: see adopt_launch_startup_id.
 LaunchToken take_launch_token();
 
 // The X server time of the user action that caused the launch: the digits after the last

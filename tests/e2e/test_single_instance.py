@@ -15,6 +15,14 @@ from startup_notification import StartupMessages, server_time
 
 APPLICATION_ID = "com.playnook.desktop"
 PAGE_PROCESS = "WebKitWebProces"  # the kernel's 15-character name of WebKitWebProcess
+# GDK reads the startup id as its library loads, before the program runs, and says so itself.
+GDK_LOAD_WARNING = "Gdk-WARNING **: "
+
+
+def stderr_lines(client: Client) -> list[str]:
+    """The client's stderr lines but GDK's own warning about a startup id that is not UTF-8."""
+    return [line for line in client.stderr().splitlines()
+            if line.strip() and not (GDK_LOAD_WARNING in line and "DESKTOP_STARTUP_ID" in line)]
 
 
 def page_processes(client: Client) -> list[int]:
@@ -51,7 +59,7 @@ class SingleInstanceTest(E2ETestCase):
         self.assertEqual(second.session_processes(), [], "the second launch left processes behind")
         self.assertEqual(self.x.find(pid=second.pid), [], "the second launch made a window")
         self.assertEqual(page_processes(first), pages, "a page process came or went")
-        self.assertEqual(second.stderr(), "")
+        self.assertEqual(stderr_lines(second), [])
 
     def test_second_launch_brings_the_revealed_window_forward_and_exits(self) -> None:
         bus = self.start_bus()
@@ -125,7 +133,7 @@ class SingleInstanceTest(E2ETestCase):
         wait_for(main.viewable, 10, message="the main window to come back")
         self.assert_left_nothing(first, second, page_processes(first))
         self.assertEqual(main.prop("_NET_STARTUP_ID"), None)
-        self.assertNotIn("CRITICAL", first.stderr())
+        self.assertEqual(stderr_lines(first), [])
         main.close()
         self.assertEqual(first.wait(15), 0, first.stderr())
 
@@ -193,7 +201,7 @@ class StartupNotificationTest(E2ETestCase):
                     self.assertEqual(window.prop("_NET_STARTUP_ID"), None, window.name())
                 main.close()
                 self.assertEqual(client.wait(15), 0, client.stderr())
-                self.assertEqual(client.stderr(), "")
+                self.assertEqual(stderr_lines(client), [])
 
 
 if __name__ == "__main__":
