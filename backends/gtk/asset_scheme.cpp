@@ -76,6 +76,8 @@ void register_asset_scheme(WebKitWebContext* context, const AssetAnswer& answer)
   // Display-isolated: only pages of this scheme may navigate to it, frame it or load from it
   // (measured in this engine: a page of another scheme gets none of the three, and neither the
   // navigation check nor the handler is even asked); the application's own loads are not pages'.
+  // It is what stops an image the application's pages already loaded: the engine serves that from
+  // its memory cache without asking the handler.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "kestrel");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "kestrel");
