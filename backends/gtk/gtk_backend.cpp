@@ -405,6 +405,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
   connect_page_trouble(*raw);
+  connect_app_page_guard(*raw);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
                      rec->backend->window_destroyed(rec);
@@ -426,10 +427,9 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
 
   gtk_widget_show(view);
   if (const auto* page = std::get_if<AppPage>(&settings.content)) {
-    const std::string uri = "kestrel://localhost/" + page->path;
-    webkit_web_view_load_uri(raw->view, uri.c_str());
+    load_for_application(*raw, "kestrel://localhost/" + page->path);
   } else {
-    webkit_web_view_load_uri(raw->view, std::get<ExternalUrl>(settings.content).url.c_str());
+    load_for_application(*raw, std::get<ExternalUrl>(settings.content).url);
   }
   if (settings.visible) {
     gtk_widget_show(window);
@@ -487,6 +487,7 @@ std::shared_ptr<Backend> make_gtk_backend(BackendConfig config) {
   // The launch's token is read first: opening the display takes the startup id out of the environment.
   LaunchToken launch = take_launch_token();
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  adopt_launch_startup_id(launch);
   return std::make_shared<GtkBackend>(std::move(config), std::move(launch));
 }
 

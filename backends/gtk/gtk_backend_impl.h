@@ -67,6 +67,9 @@ struct WindowRecord {
   // The address of the document now shown, as of its commit (the engine's current address moves
   // on as soon as a navigation starts).
   std::string committed_uri;
+  // The address of the application's own scheme that the application last asked this view to
+  // load, until the engine asks about that navigation (app_page_guard.cpp).
+  std::string application_load;
   int menu_bar_height = 0;
   bool always_on_top = false;
   // Last reported geometry and state, so that events fire on changes only.
@@ -160,6 +163,11 @@ void connect_script_messages(GtkBackend& backend, WindowRecord& record, WebKitUs
 // window_events.cpp: window-system signals as host events, and file drags claimed by the host.
 void connect_window_events(WindowRecord& record);
 void connect_file_drops(WindowRecord& record);
+
+// app_page_guard.cpp: the application's own pages stay out of other pages' reach; the
+// application's own loads go through load_for_application.
+void connect_app_page_guard(WindowRecord& record);
+void load_for_application(WindowRecord& record, const std::string& uri);
 
 // page_trouble.cpp: failed loads, ended page processes and the notice page.
 void connect_page_trouble(WindowRecord& record);

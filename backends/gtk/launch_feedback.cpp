@@ -7,6 +7,8 @@
 #include <gdk/gdkwayland.h>
 #endif
 
+#include <string_view>
+
 namespace playnook::host::gtk {
 
 namespace {
@@ -71,6 +73,18 @@ void present_for_launch(GtkWindow* window, const LaunchToken& token, bool to_cur
     present_on_wayland(window, token);
   else
     gtk_window_present(window);
+}
+
+void adopt_launch_startup_id([[maybe_unused]] const LaunchToken& token) {
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || !on_x11(display)) return;
+  const gchar* current = gdk_x11_display_get_startup_notification_id(display);
+  const std::string_view shown = current ? current : "";
+  if (shown == token.startup_id) return;
+  // Null removes the display's id and its _NET_STARTUP_ID.
+  gdk_x11_display_set_startup_notification_id(display, token.startup_id.empty() ? nullptr : token.startup_id.c_str());
+#endif
 }
 
 void end_launch_feedback(const LaunchToken& token) {

@@ -13,6 +13,11 @@ namespace playnook::host::gtk {
 // moved to the one the user is on, not the user to it.
 void present_for_launch(GtkWindow* window, const LaunchToken& token, bool to_current_desktop);
 
+// GDK takes the startup id from the environment itself, as the library loads, and puts it on
+// every window of the display: the display is given this launch's accepted id instead (none when
+// it was dropped). Call once GTK is initialised.
+void adopt_launch_startup_id(const LaunchToken& token);
+
 // Ends a launch's feedback when there is no window to show for it.
 void end_launch_feedback(const LaunchToken& token);
 

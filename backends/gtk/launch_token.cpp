@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "runtime/context/utf8.h"
+
 namespace playnook::host::gtk {
 
 namespace {
@@ -12,9 +14,28 @@ std::string environment_value(const char* name) {
 }
 }  // namespace
 
+bool acceptable_launch_token(std::string_view text) {
+  if (text.size() > kMaxLaunchTokenBytes || !context::is_valid_utf8(text)) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    // U+0080..U+009F, encoded C2 80..C2 9F (the text is known to be valid UTF-8 here).
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return false;
+  }
+  return true;
+}
+
+LaunchToken accepted_launch_token(LaunchToken token) {
+  if (!acceptable_launch_token(token.startup_id)) token.startup_id.clear();
+  if (!acceptable_launch_token(token.activation_token)) token.activation_token.clear();
+  return token;
+}
+
 LaunchToken take_launch_token() {
-  LaunchToken token{environment_value("DESKTOP_STARTUP_ID"), environment_value("XDG_ACTIVATION_TOKEN")};
+  LaunchToken token = accepted_launch_token(
+      LaunchToken{environment_value("DESKTOP_STARTUP_ID"), environment_value("XDG_ACTIVATION_TOKEN")});
   ::unsetenv("XDG_ACTIVATION_TOKEN");
+  if (token.startup_id.empty()) ::unsetenv("DESKTOP_STARTUP_ID");
   return token;
 }
 

@@ -205,7 +205,7 @@ void connect_page_trouble(WindowRecord& record) {
 Status GtkBackend::load_url(std::string_view label, const std::string& url) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
-  webkit_web_view_load_uri(record->view, url.c_str());
+  load_for_application(*record, url);
   return success();
 }
 

@@ -21,7 +21,9 @@ void on_bring_forward(GSimpleAction*, GVariant* parameter, gpointer data) {
   const gchar* activation_token = "";
   if (parameter != nullptr && g_variant_is_of_type(parameter, G_VARIANT_TYPE(kTokenType)))
     g_variant_get(parameter, "(&s&s)", &startup_id, &activation_token);
-  static_cast<SingleInstance::Requests*>(data)->bring_forward(LaunchToken{startup_id, activation_token});
+  // Whatever another process sent: the same rule as for this launch's own token.
+  static_cast<SingleInstance::Requests*>(data)->bring_forward(
+      accepted_launch_token(LaunchToken{startup_id, activation_token}));
 }
 
 void on_quit(GSimpleAction*, GVariant*, gpointer data) { static_cast<SingleInstance::Requests*>(data)->quit(); }

@@ -313,7 +313,10 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   }
 
   NSURL* url = content_url(settings.content);
-  if (url != nil) [raw->view loadRequest:[NSURLRequest requestWithURL:url]];
+  if (url != nil) {
+    raw->application_load = to_std(url.absoluteString);
+    [raw->view loadRequest:[NSURLRequest requestWithURL:url]];
+  }
   if (settings.visible) {
     if (settings.focused) {
       [NSApp activateIgnoringOtherApps:YES];

@@ -94,6 +94,9 @@ struct WindowRecord {
   int main_status = 0;
   // The address of the document now shown, as of its commit.
   std::string committed_uri;
+  // The address the application last asked this view to load, until the navigation delegate is
+  // asked about it: the one load of the application's scheme that is the application's own.
+  std::string application_load;
   bool always_on_top = false;
   // The colour shown before the first paint, for the notice view too.
   std::optional<Color> view_background;

@@ -115,6 +115,7 @@ Status MacosBackend::load_url(std::string_view label, const std::string& url) {
   if (!record) return Error{"window not found"};
   NSURL* address = [NSURL URLWithString:to_ns(url)];
   if (address == nil) return Error{"not a valid address: " + url};
+  record->application_load = to_std(address.absoluteString);
   [record->view loadRequest:[NSURLRequest requestWithURL:address]];
   return success();
 }

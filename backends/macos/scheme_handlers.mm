@@ -16,6 +16,7 @@
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/app_handle.h"
 #include "runtime/host_calls.h"
+#include "runtime/platform/navigation_policy.h"
 #include "runtime/platform/scheme_task_request.h"
 #include "runtime/url/url.h"
 
@@ -118,6 +119,26 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
   if (!_ipc) {
     if (!_backend->config().answer_asset) {
       [self finishTask:task reply:host::SchemeReply{404, "text/plain", {}, {}}];
+      return;
+    }
+    // Answered only for the application's own pages: the engine names no initiator here, so it
+    // is the Origin header when there is one (a page's fetch of another origin), else the top
+    // document the request belongs to (a frame's or image's page; the address itself for a
+    // top-frame load, which the navigation delegate has already judged).
+    NSString* origin_header = [request valueForHTTPHeaderField:@"Origin"];
+    NSURL* document = request.mainDocumentURL;
+    std::string initiator = view_origin(webView);
+    if (origin_header != nil) {
+      initiator = to_std(origin_header);
+    } else if (document != nil) {
+      auto url = playnook::parse_url(to_std(document.absoluteString));
+      initiator = url ? url->origin() : std::string("null");
+    }
+    if (host::decide_app_page_request({uri, initiator, true, false}) == host::Policy::Cancel) {
+      [_running removeObject:task];
+      [task didFailWithError:[NSError errorWithDomain:NSURLErrorDomain
+                                                 code:NSURLErrorNoPermissionsToReadFile
+                                             userInfo:nil]];
       return;
     }
     [self finishTask:task reply:_backend->config().answer_asset(uri, view_origin(webView))];

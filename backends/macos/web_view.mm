@@ -195,7 +195,26 @@ json dragged_paths(id<NSDraggingInfo> info) {
   host::NavigationRequest request;
   request.has_target_frame = action.targetFrame != nil;
   if (@available(macOS 11.3, *)) request.download_requested = action.shouldPerformDownload;
-  decisionHandler(to_action_policy(host::decide_navigation(request)));
+  if (host::decide_navigation(request) == host::Policy::Cancel) {
+    decisionHandler(WKNavigationActionPolicyCancel);
+    return;
+  }
+  // The application's own pages: only the application's own load, or a page of its origin.
+  const std::string target = playnook::host::macos::to_std(action.request.URL.absoluteString);
+  WindowRecord* record = [self record];
+  const bool main_frame = action.targetFrame.isMainFrame;
+  bool by_application = false;
+  if (record != nullptr && main_frame && !record->application_load.empty() && record->application_load == target) {
+    by_application = true;
+    record->application_load.clear();  // once: a later request is the page's
+  }
+  WKSecurityOrigin* source = action.sourceFrame.securityOrigin;
+  const std::string initiator =
+      source == nil
+          ? std::string("null")
+          : host::security_origin_text(playnook::host::macos::to_std(source.protocol),
+                                       playnook::host::macos::to_std(source.host), static_cast<int>(source.port));
+  decisionHandler(to_action_policy(host::decide_app_page_request({target, initiator, main_frame, by_application})));
 }
 
 - (void)webView:(WKWebView*)webView

@@ -42,6 +42,17 @@ std::size_t sequence_length(std::string_view s, std::size_t pos, std::size_t* pr
 
 }  // namespace
 
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t prefix = 0;
+    const std::size_t n = sequence_length(bytes, pos, &prefix);
+    if (n == 0) return false;
+    pos += n;
+  }
+  return true;
+}
+
 std::string repair_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -328,8 +328,9 @@ FOREIGN = [
            lambda r: r in (rejected(ACL("plugin:shell|open")), PENDING)),
 ]
 
-# Runs last in the foreign page: it leaves the main window on the application's own page.
-NAVIGATE_AWAY = Attack("other origin: posts, then at once navigates to kestrel://localhost/index.html", r"""
+# Runs last in the foreign page: it tries to take the main window to the application's own page
+# (which stays out of its reach) and then leaves for the site, calling all the while.
+NAVIGATE_AWAY = Attack("other origin: posts while it tries kestrel://localhost/index.html, then leaves", r"""
     const fire = (tag) => {
       for (let i = 0; i < 10; i++) {
         I.invoke('plugin:shell|open', { path: 'https://example.org/race-' + tag + '-' + i }).catch(() => {});
@@ -346,7 +347,13 @@ NAVIGATE_AWAY = Attack("other origin: posts, then at once navigates to kestrel:/
     for (const kind of ['beforeunload', 'pagehide', 'unload', 'visibilitychange']) {
       addEventListener(kind, () => { playnook.report('race-event', { kind }); fire(kind); });
     }
-    setTimeout(() => { fire('now'); location.href = 'kestrel://localhost/index.html'; fire('after'); }, 100);
+    setTimeout(() => {
+      fire('now'); location.href = 'kestrel://localhost/index.html'; fire('after');
+      setTimeout(() => {
+        playnook.report('still-here', { href: location.href });
+        fire('stayed'); location.href = '{SITE}/arcade'; fire('leaving');
+      }, 1000);
+    }, 100);
     return 'armed';""", "armed")
 
 
@@ -564,9 +571,12 @@ class HostileTest(E2ETestCase):
         with self.subTest(attack=NAVIGATE_AWAY.name):
             before = len(client.opener_calls())
             after = self.site.last_seq()
-            self.assertEqual(self.js(NAVIGATE_AWAY.script), "armed")
+            self.assertEqual(self.js(attack_source(NAVIGATE_AWAY, self.site)), "armed")
+            stayed = self.site.wait_report("still-here", lambda r: r["seq"] > after, timeout=10)
+            self.assertEqual(stayed["data"]["href"], attacker, "the application's page replaced the foreign page")
             events = wait_for(lambda: self.site.reports("race-event", lambda r: r["seq"] > after), 10,
                               message="the page to be left")
+            self.site.wait_page("/arcade", after=after, timeout=20)
             time.sleep(4)
             client.check_running()
             opened = [c["argv"] for c in client.opener_calls()[before:]]

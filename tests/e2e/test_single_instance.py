@@ -15,6 +15,14 @@ from startup_notification import StartupMessages, server_time
 
 APPLICATION_ID = "com.playnook.desktop"
 PAGE_PROCESS = "WebKitWebProces"  # the kernel's 15-character name of WebKitWebProcess
+# GDK reads the startup id as its library loads, before the program runs, and says so itself.
+GDK_LOAD_WARNING = "Gdk-WARNING **: "
+
+
+def stderr_lines(client: Client) -> list[str]:
+    """The client's stderr lines but GDK's own warning about a startup id that is not UTF-8."""
+    return [line for line in client.stderr().splitlines()
+            if line.strip() and not (GDK_LOAD_WARNING in line and "DESKTOP_STARTUP_ID" in line)]
 
 
 def page_processes(client: Client) -> list[int]:
@@ -51,7 +59,7 @@ class SingleInstanceTest(E2ETestCase):
         self.assertEqual(second.session_processes(), [], "the second launch left processes behind")
         self.assertEqual(self.x.find(pid=second.pid), [], "the second launch made a window")
         self.assertEqual(page_processes(first), pages, "a page process came or went")
-        self.assertEqual(second.stderr(), "")
+        self.assertEqual(stderr_lines(second), [])
 
     def test_second_launch_brings_the_revealed_window_forward_and_exits(self) -> None:
         bus = self.start_bus()
@@ -112,6 +120,23 @@ class SingleInstanceTest(E2ETestCase):
         main.close()
         self.assertEqual(first.wait(15), 0, first.stderr())
 
+    def test_a_later_launch_with_a_bad_id_still_brings_the_window_forward(self) -> None:
+        bus = self.start_bus()
+        home = self.new_home()
+        first = self.launch_client(home=home, env=bus.env())
+        main = self.x.wait_window(MAIN_TITLE, viewable=True, timeout=30, client=first)
+        wait_for(lambda: bus.owner_pid(APPLICATION_ID) == first.pid, 10, message="the id on the bus")
+        self.x.xdotool("windowminimize", "--sync", str(main.id))
+        wait_for(lambda: not main.viewable(), 10, message="the main window to be minimised")
+        # Not UTF-8: the session bus carries only UTF-8, and GLib refuses such a string loudly.
+        second, _ = self.launch_second(bus, home, "e2e-bad-\udcff\udcfe_TIME1000")
+        wait_for(main.viewable, 10, message="the main window to come back")
+        self.assert_left_nothing(first, second, page_processes(first))
+        self.assertEqual(main.prop("_NET_STARTUP_ID"), None)
+        self.assertEqual(stderr_lines(first), [])
+        main.close()
+        self.assertEqual(first.wait(15), 0, first.stderr())
+
     def test_quit_action_on_the_bus_ends_the_run(self) -> None:
         bus = self.start_bus()
         client = self.launch_client(env=bus.env())
@@ -159,6 +184,24 @@ class StartupNotificationTest(E2ETestCase):
         self.assertEqual(messages.removed_ids().count(startup_id), 1)
         main.close()
         self.assertEqual(client.wait(15), 0, client.stderr())
+
+    def test_a_launch_id_that_is_not_short_clean_text_is_dropped(self) -> None:
+        # The launch works as one without an id: no startup id on any window, nothing logged.
+        launched = server_time(self.xvfb.name)
+        bad_ids = {
+            "invalid UTF-8": f"e2e-bad-\udcff\udcfe_TIME{launched}",
+            "100 kB with control characters": "e2e-long-\x01\x1b[2J" + "x" * 100_000 + f"\n_TIME{launched}",
+        }
+        for what, startup_id in bad_ids.items():
+            with self.subTest(startup_id=what):
+                client = self.launch_client(env={"DESKTOP_STARTUP_ID": startup_id}, name=what.split()[0])
+                main = self.x.wait_window(MAIN_TITLE, viewable=True, timeout=30, client=client)
+                wait_for(lambda: active_window(self) == main.id, 10, message="the window to have the focus")
+                for window in self.x.find(pid=client.pid):
+                    self.assertEqual(window.prop("_NET_STARTUP_ID"), None, window.name())
+                main.close()
+                self.assertEqual(client.wait(15), 0, client.stderr())
+                self.assertEqual(stderr_lines(client), [])
 
 
 if __name__ == "__main__":

@@ -63,5 +63,43 @@ TEST(NavigationPolicy, NewWindowsAndDownloadsAreCancelled) {
     EXPECT_EQ(decide_response({c.can_show, c.disposition}), c.expected) << c.disposition.value_or("(none)");
 }
 
+TEST(NavigationPolicy, ApplicationPagesAreForTheApplicationOnly) {
+  constexpr std::string_view site = "https://playnook.example";
+  constexpr std::string_view app = "kestrel://localhost";
+  struct Case {
+    std::string_view what;
+    AppPageRequest request;
+    Policy expected;
+  };
+  const std::vector<Case> cases = {
+      // The application's own loads: the splash in a new view, the notice, a reload of its page.
+      {"application load, fresh view", {"kestrel://localhost/splash.html", "null", true, true}, Policy::Allow},
+      {"application load over the site", {"kestrel://localhost/index.html", site, true, true}, Policy::Allow},
+      {"application page opens its own page", {"kestrel://localhost/index.html", app, true, false}, Policy::Allow},
+      {"application page reads its own file", {"kestrel://localhost/logo.png", app, false, false}, Policy::Allow},
+      {"application page from a blob of its own",
+       {"kestrel://localhost/", "blob:kestrel://localhost/1", true, false},
+       Policy::Allow},
+      // The site, or any page that reaches a window, by every route.
+      {"site navigates the window", {"kestrel://localhost/notice.html?why=crashed", site, true, false}, Policy::Cancel},
+      {"site frames an application page", {"kestrel://localhost/index.html", site, false, false}, Policy::Cancel},
+      {"site reads an application page", {"kestrel://localhost/notice.html", site, false, false}, Policy::Cancel},
+      {"scheme in capitals", {"KESTREL://localhost/index.html", site, true, false}, Policy::Cancel},
+      {"another host of the scheme", {"kestrel://evil/index.html", site, true, false}, Policy::Cancel},
+      {"opaque page (sandboxed frame, data:)", {"kestrel://localhost/", "null", true, false}, Policy::Cancel},
+      {"unreadable initiator", {"kestrel://localhost/", "kestrel:localhost", true, false}, Policy::Cancel},
+      {"look-alike host", {"kestrel://localhost/", "https://kestrel.localhost", true, false}, Policy::Cancel},
+      // Only the top frame is the application's to load: a frame of the page asking for the same
+      // address is still the page's request.
+      {"application address in a frame", {"kestrel://localhost/index.html", site, false, true}, Policy::Cancel},
+      // Other schemes are the other rules' business.
+      {"site address", {"https://playnook.example/arcade", site, true, false}, Policy::Allow},
+      {"host-call scheme", {"ipc://localhost/plugin%3Ashell%7Copen", site, false, false}, Policy::Allow},
+      {"scheme name as a prefix", {"kestrelx://localhost/", site, true, false}, Policy::Allow},
+      {"no scheme at all", {"kestrel", site, true, false}, Policy::Allow},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decide_app_page_request(c.request), c.expected) << c.what;
+}
+
 }  // namespace
 }  // namespace playnook::host

@@ -1,0 +1,54 @@
+// The application's own pages, shown only where the application puts them. The scheme is
+// registered display-isolated (asset_scheme.cpp), which in this engine already stops pages of
+// other schemes from navigating to it, framing it or loading it; the navigation check here keeps
+// that true without relying on the registration, and tells the application's own loads from a
+// page's: the engine names no initiator, so a load counts as the application's when it is the
+// address the application last asked this view for.
+#include <string>
+#include <string_view>
+
+#include "backends/gtk/gtk_backend_impl.h"
+#include "runtime/platform/navigation_policy.h"
+#include "runtime/url/url.h"
+
+namespace playnook::host::gtk {
+
+namespace {
+
+std::string origin_of(std::string_view address) {
+  auto url = parse_url(address);
+  return url ? url->origin() : std::string("null");
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto& record = *static_cast<WindowRecord*>(data);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri == nullptr) return FALSE;
+  const std::string_view target = uri;
+  const bool by_application = !record.application_load.empty() && record.application_load == target;
+  if (by_application) record.application_load.clear();  // once: a later request is the page's
+  // The engine says neither which frame navigates nor from where: the document now shown stands
+  // for the initiator, and every navigation is taken as the top frame's (a page's frame never
+  // carries the application's address, which the application asks for in the top frame only).
+  const std::string initiator = origin_of(record.committed_uri);
+  if (decide_app_page_request({target, initiator, true, by_application}) == Policy::Allow) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace
+
+void connect_app_page_guard(WindowRecord& record) {
+  g_signal_connect(record.view, "decide-policy", G_CALLBACK(on_decide_policy), &record);
+}
+
+void load_for_application(WindowRecord& record, const std::string& uri) {
+  record.application_load = uri;
+  webkit_web_view_load_uri(record.view, uri.c_str());
+}
+
+}  // namespace playnook::host::gtk
