@@ -45,6 +45,11 @@ struct WindowRecord {
   // The address of the document now shown, as of its commit (the engine's current address moves
   // on as soon as a navigation starts).
   std::string committed_uri;
+  // Set once the page is leaving before the window closes or the run ends: its loads and
+  // troubles no longer count.
+  bool leaving = false;
+  // The menu bar (null in a frameless window); hidden while the window is full screen.
+  GtkWidget* menu_bar = nullptr;
   int menu_bar_height = 0;
   bool always_on_top = false;
   // Last reported geometry and state, so that events fire on changes only.
@@ -100,6 +105,8 @@ class GtkBackend final : public Backend {
   void window_destroyed(WindowRecord* record);
   // later_launch.cpp: another launch of the application was handed over to this one.
   void bring_forward(const LaunchToken& token);
+  // page_farewell.cpp: a close request of a window (false: let it close now).
+  bool close_requested(WindowRecord& record);
   void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
   HostState* host() const { return host_; }
   WindowRecord* find(std::string_view label);
@@ -123,6 +130,8 @@ class GtkBackend final : public Backend {
   std::function<void()> on_ready_;
   bool running_ = false;
   bool quit_requested_ = false;
+  // Pages are leaving before the run ends (page_farewell.cpp).
+  bool ending_ = false;
   std::vector<std::unique_ptr<NetworkWatcher>> network_watchers_;
   std::uint64_t windows_created_ = 0;
   // This launch's token until the first focus request hands it to a window.
@@ -137,6 +146,20 @@ void connect_script_messages(GtkBackend& backend, WindowRecord& record, WebKitUs
 // window_events.cpp: window-system signals as host events, and file drags claimed by the host.
 void connect_window_events(WindowRecord& record);
 void connect_file_drops(WindowRecord& record);
+
+// page_first_keys.cpp: the focused web view's page sees each key before the window's shortcuts.
+void give_page_first_look_at_keys(GtkWindow* window);
+
+// hidden_window_layout.cpp: a window created hidden gets its content size at once.
+void lay_out_hidden_window(GtkWindow* window);
+
+// pointer_lock_repaint.cpp: the view keeps showing new frames during and after a pointer lock
+// (needed with compositing off).
+void keep_repainting_under_pointer_lock(WindowRecord& record, WebKitUserContentManager* manager);
+
+// page_farewell.cpp: lets the pages of `records` run their exit handlers and the engine keep what
+// they wrote, then calls `done` (within a bounded time, and at once for no records).
+void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function<void()> done);
 
 // page_trouble.cpp: failed loads, ended page processes and the notice page.
 void connect_page_trouble(WindowRecord& record);

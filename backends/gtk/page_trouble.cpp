@@ -21,6 +21,7 @@ bool network_available() { return g_network_monitor_get_network_available(g_netw
 // Handled, so the engine shows no error page of its own: the view keeps its background colour.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
   WindowRecord& record = record_of(data);
+  if (record.leaving) return TRUE;
   if (record.on_trouble && !record.committed && error != nullptr) {
     if (auto kind = load_failure_kind(error->domain, error->code, network_available()))
       record.on_trouble->load_failed(*kind);
@@ -30,14 +31,14 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, 
 
 gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags, gpointer data) {
   WindowRecord& record = record_of(data);
-  if (!record.on_trouble) return FALSE;  // load-failed follows
+  if (!record.on_trouble || record.leaving) return FALSE;  // load-failed follows
   if (!record.committed) record.on_trouble->load_failed(LoadFailure::SecureConnection);
   return TRUE;
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   WindowRecord& record = record_of(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || record.leaving) return;
   record.committed = false;
   if (record.on_trouble)
     record.on_trouble->page_process_ended();
