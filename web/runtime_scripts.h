@@ -15,7 +15,5 @@ extern const std::string_view plugin_event_js;
 extern const std::string_view plugin_drag_region_js;
 extern const std::string_view plugin_print_js;
 extern const std::string_view api_core_js;
-// Reports pointer-lock changes to a "pointerLock" message handler, where a backend needs them.
-extern const std::string_view pointer_lock_watch_js;
 
 }  // namespace playnook::embedded

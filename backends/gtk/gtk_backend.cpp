@@ -63,9 +63,6 @@ WebKitUserContentManager* make_content_manager(GtkBackend& backend, WindowRecord
   if (backend.config().startup_scripts) scripts = backend.config().startup_scripts(settings.label, settings.label);
   scripts.insert(scripts.end(), settings.top_frame_scripts.begin(), settings.top_frame_scripts.end());
   connect_script_messages(backend, record, manager);
-  if (webkit_settings_get_hardware_acceleration_policy(backend.web_settings()) ==
-      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER)
-    keep_repainting_under_pointer_lock(record, manager);
   for (const std::string& source : scripts) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -153,10 +153,6 @@ void give_page_first_look_at_keys(GtkWindow* window);
 // hidden_window_layout.cpp: a window created hidden gets its content size at once.
 void lay_out_hidden_window(GtkWindow* window);
 
-// pointer_lock_repaint.cpp: the view keeps showing new frames during and after a pointer lock
-// (needed with compositing off).
-void keep_repainting_under_pointer_lock(WindowRecord& record, WebKitUserContentManager* manager);
-
 // page_farewell.cpp: lets the pages of `records` run their exit handlers and the engine keep what
 // they wrote, then calls `done` (within a bounded time, and at once for no records).
 void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function<void()> done);

@@ -111,7 +111,9 @@ void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function
     finish(farewell.release());
     return;
   }
-  farewell->limit = g_timeout_add(
+  // Owned by its timers and handlers from here until finish().
+  Farewell* leaving = farewell.release();
+  leaving->limit = g_timeout_add(
       kLimitMs,
       [](gpointer data) -> gboolean {
         auto* farewell_ = static_cast<Farewell*>(data);
@@ -119,11 +121,10 @@ void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function
         finish(farewell_);
         return G_SOURCE_REMOVE;
       },
-      farewell.get());
+      leaving);
   // Navigating away only once every handler is in place: a blank page can finish loading at once.
   std::vector<WebKitWebView*> views;
-  for (const auto& leaving : farewell->views) views.push_back(leaving->view.get());
-  farewell.release();  // owned by its timers and handlers until finish()
+  for (const auto& view : leaving->views) views.push_back(view->view.get());
   for (WebKitWebView* view : views) webkit_web_view_load_uri(view, "about:blank");
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Playing a game in the client as a player does (tests/site/pages/game.html, reached through the
 site's /arcade): keys belong to the game, quitting loses nothing the page wrote, the page starts at
-its real size, full screen is the whole screen, and pointer lock keeps the picture moving."""
+its real size, and full screen is the whole screen."""
 
 import time
 import unittest
