@@ -35,6 +35,8 @@ struct BackendConfig {
   std::string data_directory_name;
   // The icon of every window that sets none.
   RgbaIcon default_icon;
+  // The same icon at larger sizes; windows offer them all, and the window system picks.
+  std::vector<RgbaIcon> larger_icons;
   // Answers a request of the application scheme "kestrel"; `origin` is the requesting web view's.
   // Called on the main thread.
   std::function<SchemeReply(std::string_view uri, std::string_view origin)> answer_asset;

@@ -34,6 +34,7 @@ int whole(double logical) { return static_cast<int>(std::lround(logical)); }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
+  if (record->leaving) return;  // the page is being let go: no reveal, no retries
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       record->committed = false;
@@ -171,7 +172,13 @@ int GtkBackend::run(std::function<void()> on_ready) {
 
 void GtkBackend::quit() {
   quit_requested_ = true;
-  if (running_ && gtk_main_level() > 0) gtk_main_quit();
+  if (!running_ || gtk_main_level() == 0 || ending_) return;
+  ending_ = true;
+  std::vector<WindowRecord*> records;
+  for (auto& [label, record] : windows_) records.push_back(record.get());
+  bid_pages_farewell(records, [] {
+    if (gtk_main_level() > 0) gtk_main_quit();
+  });
 }
 
 void GtkBackend::wake(std::function<void()> task) {
@@ -283,14 +290,22 @@ void GtkBackend::emit_window_event(const WindowRecord& record, const std::string
 }
 
 void GtkBackend::set_default_icon() {
-  const RgbaIcon& icon = config_.default_icon;
-  if (icon.width == 0 ||
-      icon.pixels.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4)
-    return;
-  // The compiled-in pixels are used in place, without a copy.
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                        icon.height, icon.width * 4, nullptr, nullptr));
-  gtk_window_set_default_icon(pixbuf.get());
+  // Every size: the window manager, the dock and the About panel each pick the one they draw best.
+  std::vector<GObjectPtr<GdkPixbuf>> pixbufs;
+  GList* list = nullptr;
+  auto offer = [&](const RgbaIcon& icon) {
+    if (icon.width == 0 ||
+        icon.pixels.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4)
+      return;
+    // The compiled-in pixels are used in place, without a copy.
+    pixbufs.emplace_back(gdk_pixbuf_new_from_data(icon.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                  icon.height, icon.width * 4, nullptr, nullptr));
+    list = g_list_append(list, pixbufs.back().get());
+  };
+  offer(config_.default_icon);
+  for (const RgbaIcon& icon : config_.larger_icons) offer(icon);
+  if (list != nullptr) gtk_window_set_default_icon_list(list);
+  g_list_free(list);
 }
 
 void GtkBackend::create_web_context() {
@@ -332,6 +347,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   record->window = GTK_WINDOW(window);
+  give_page_first_look_at_keys(record->window);
   gtk_window_set_title(record->window, settings.title.c_str());
   gtk_window_set_decorated(record->window, settings.decorations ? TRUE : FALSE);
   gtk_window_set_keep_above(record->window, settings.always_on_top ? TRUE : FALSE);
@@ -361,6 +377,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
       gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
       gtk_widget_show_all(bar);
       gtk_widget_get_preferred_height(bar, nullptr, &bar_height);
+      record->menu_bar = bar;
       record->menu_bar_height = bar_height;
     }
     install_menu_shortcuts(record->window, *config_.menu, menu_actions_);
@@ -414,7 +431,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      auto* rec = static_cast<WindowRecord*>(data);
                      rec->backend->emit_window_event(*rec, "kestrel://close-requested", nullptr);
-                     return FALSE;  // nothing vetoes a close
+                     // Nothing vetoes a close; the last window's page may still say goodbye first.
+                     return rec->backend->close_requested(*rec) ? TRUE : FALSE;
                    }),
                    raw);
 
@@ -426,6 +444,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   }
 
   gtk_widget_show(view);
+  // The page's first script reads the size the window will have when it is shown.
+  if (!settings.visible) lay_out_hidden_window(raw->window);
   if (const auto* page = std::get_if<AppPage>(&settings.content)) {
     load_for_application(*raw, "kestrel://localhost/" + page->path);
   } else {

@@ -70,6 +70,11 @@ struct WindowRecord {
   // The address of the application's own scheme that the application last asked this view to
   // load, until the engine asks about that navigation (app_page_guard.cpp).
   std::string application_load;
+  // Set once the page is leaving before the window closes or the run ends: its loads and
+  // troubles no longer count.
+  bool leaving = false;
+  // The menu bar (null in a frameless window); hidden while the window is full screen.
+  GtkWidget* menu_bar = nullptr;
   int menu_bar_height = 0;
   bool always_on_top = false;
   // Last reported geometry and state, so that events fire on changes only.
@@ -126,6 +131,8 @@ class GtkBackend final : public Backend {
   void window_destroyed(WindowRecord* record);
   // later_launch.cpp: another launch of the application was handed over to this one.
   void bring_forward(const LaunchToken& token);
+  // page_farewell.cpp: a close request of a window (false: let it close now).
+  bool close_requested(WindowRecord& record);
   void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
   HostState* host() const { return host_; }
   WindowRecord* find(std::string_view label);
@@ -149,6 +156,8 @@ class GtkBackend final : public Backend {
   std::function<void()> on_ready_;
   bool running_ = false;
   bool quit_requested_ = false;
+  // Pages are leaving before the run ends (page_farewell.cpp).
+  bool ending_ = false;
   std::vector<std::unique_ptr<NetworkWatcher>> network_watchers_;
   std::uint64_t windows_created_ = 0;
   // This launch's token until the first focus request hands it to a window.
@@ -168,6 +177,16 @@ void connect_file_drops(WindowRecord& record);
 // application's own loads go through load_for_application.
 void connect_app_page_guard(WindowRecord& record);
 void load_for_application(WindowRecord& record, const std::string& uri);
+
+// page_first_keys.cpp: the focused web view's page sees each key before the window's shortcuts.
+void give_page_first_look_at_keys(GtkWindow* window);
+
+// hidden_window_layout.cpp: a window created hidden gets its content size at once.
+void lay_out_hidden_window(GtkWindow* window);
+
+// page_farewell.cpp: lets the pages of `records` run their exit handlers and the engine keep what
+// they wrote, then calls `done` (within a bounded time, and at once for no records).
+void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function<void()> done);
 
 // page_trouble.cpp: failed loads, ended page processes and the notice page.
 void connect_page_trouble(WindowRecord& record);

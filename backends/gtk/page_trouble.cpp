@@ -23,6 +23,7 @@ bool network_available() { return g_network_monitor_get_network_available(g_netw
 // one before.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
   WindowRecord& record = record_of(data);
+  if (record.leaving) return TRUE;  // the page is being left at exit
   if (error == nullptr) return TRUE;
   const auto kind = load_failure_kind(error->domain, error->code, network_available());
   if (!kind) return TRUE;  // stopped rather than failed: a newer load is under way
@@ -34,7 +35,7 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, 
 
 gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags, gpointer data) {
   WindowRecord& record = record_of(data);
-  if (!record.on_trouble) return FALSE;  // load-failed follows
+  if (!record.on_trouble || record.leaving) return FALSE;  // load-failed follows
   record.load_failed = true;
   record.document_reported = true;
   record.on_trouble->load_failed(LoadFailure::SecureConnection);
@@ -44,14 +45,14 @@ gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar*, GTlsCertificate*
 // The engine names a page's own navigation (a link, a script) only a moment after its start.
 void on_uri_changed(GObject*, GParamSpec*, gpointer data) {
   WindowRecord& record = record_of(data);
-  if (!record.on_trouble || record.committed || !webkit_web_view_is_loading(record.view)) return;
+  if (!record.on_trouble || record.leaving || record.committed || !webkit_web_view_is_loading(record.view)) return;
   const gchar* uri = webkit_web_view_get_uri(record.view);
   if (uri != nullptr) record.on_trouble->load_address(uri);
 }
 
 void on_load_progress(GObject*, GParamSpec*, gpointer data) {
   WindowRecord& record = record_of(data);
-  if (record.on_trouble) record.on_trouble->load_progressed();
+  if (record.on_trouble && !record.leaving) record.on_trouble->load_progressed();
 }
 
 int status_of(WebKitWebResource* resource) {
@@ -60,7 +61,7 @@ int status_of(WebKitWebResource* resource) {
 }
 
 void report_document(WindowRecord& record, WebKitWebResource* resource) {
-  if (record.document_reported || record.load_failed || !record.on_trouble) return;
+  if (record.document_reported || record.load_failed || record.leaving || !record.on_trouble) return;
   record.document_reported = true;
   const gchar* uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
   if (uri == nullptr) uri = webkit_web_view_get_uri(record.view);
@@ -80,8 +81,8 @@ void on_main_resource_finished(WebKitWebResource* resource, gpointer data) {
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   WindowRecord& record = record_of(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || record.leaving) return;
   record.committed = false;
   record.main_resource.reset();
   if (record.on_trouble)

@@ -40,6 +40,15 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// Full screen (the window's own, or an element's, which the engine asks of the window) gives
+// the page the whole screen: the menu bar goes away until it ends.
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto& record = *static_cast<WindowRecord*>(data);
+  if (record.menu_bar == nullptr || (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) == 0) return FALSE;
+  gtk_widget_set_visible(record.menu_bar, (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0);
+  return FALSE;
+}
+
 void on_scale_changed(GObject* object, GParamSpec*, gpointer data) {
   auto& record = *static_cast<WindowRecord*>(data);
   GtkWidget* widget = GTK_WIDGET(object);
@@ -149,6 +158,7 @@ void connect_window_events(WindowRecord& record) {
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &record);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), &record);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), &record);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &record);
   g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale_changed), &record);
   g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
                    G_CALLBACK(+[](GObject* settings, GParamSpec*, gpointer data) {

@@ -63,7 +63,8 @@ std::optional<WindowState> GtkBackend::window_state(std::string_view label) {
     state.outer_size = {frame.width * scale, frame.height * scale};
     int origin_x = 0, origin_y = 0;
     gdk_window_get_origin(gdk_window, &origin_x, &origin_y);
-    state.inner_position = {origin_x * scale, (origin_y + record->menu_bar_height) * scale};
+    const bool bar_shown = record->menu_bar != nullptr && gtk_widget_get_visible(record->menu_bar);
+    state.inner_position = {origin_x * scale, (origin_y + (bar_shown ? record->menu_bar_height : 0)) * scale};
     const GdkWindowState flags = gdk_window_get_state(gdk_window);
     state.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     state.minimized = (flags & GDK_WINDOW_STATE_ICONIFIED) != 0;

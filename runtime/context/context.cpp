@@ -13,6 +13,7 @@ Expected<Context> build_context(const ApplicationData& app, AssetStore assets,
       .runtime = make_runtime_settings(global_api_sources),
       .assets = std::move(assets),
       .default_icon = app.default_icon,
+      .larger_icons = app.larger_icons,
       .access_table = app.access_table,
   };
 }

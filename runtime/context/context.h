@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "runtime/access/access_table.h"
 #include "runtime/context/asset_store.h"
@@ -20,6 +21,7 @@ struct ApplicationData {
   Manifest manifest;
   PackageDetails package;
   WindowIcon default_icon;
+  std::vector<IconImage> larger_icons;                // the default icon's larger sizes
   const access::AccessTable* access_table = nullptr;  // compiled-in; outlives the host
 };
 
@@ -29,6 +31,7 @@ struct Context {
   RuntimeSettings runtime;
   AssetStore assets;
   WindowIcon default_icon;
+  std::vector<IconImage> larger_icons;
   const access::AccessTable* access_table = nullptr;
 };
 

@@ -11,6 +11,14 @@ namespace playnook::context {
 inline constexpr std::uint32_t kDefaultIconSide = 32;
 inline constexpr std::size_t kDefaultIconBytes = std::size_t{kDefaultIconSide} * kDefaultIconSide * 4;
 
+// The same icon drawn at a larger size, for docks, panels and the About panel at a high scale:
+// straight RGBA as above.
+struct IconImage {
+  std::span<const std::uint8_t> rgba;  // compiled-in; never copied
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
 struct WindowIcon {
   std::span<const std::uint8_t, kDefaultIconBytes> rgba;  // compiled-in; never copied
   std::uint32_t width = kDefaultIconSide;

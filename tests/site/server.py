@@ -327,6 +327,8 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
                 self.redirect("/arcade")
             elif path == "/arcade" or path.startswith("/arcade/"):
                 self.arcade(path)
+            elif path == "/game":
+                self.send(200, render("game.html"))
             elif path == "/slow-arcade":
                 time.sleep(min(float(self.query.get("s", "5")), 60.0))
                 self.send(200, self.arcade_page(path, ""))

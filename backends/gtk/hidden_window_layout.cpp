@@ -1,0 +1,22 @@
+// GTK lays out a window only when it is shown, so the page of a window created hidden would start
+// at 0×0 and a game that sizes its canvas once at start would stay empty after the reveal. Such
+// a window is measured and given its default size at once, without being mapped: the web view has
+// its real size before the page's first script runs, and showing the window changes nothing.
+#include <algorithm>
+
+#include "backends/gtk/gtk_backend_impl.h"
+
+namespace playnook::host::gtk {
+
+void lay_out_hidden_window(GtkWindow* window) {
+  GtkWidget* widget = GTK_WIDGET(window);
+  GtkRequisition minimum{}, natural{};
+  gtk_widget_get_preferred_size(widget, &minimum, &natural);
+  int width = 0, height = 0;
+  gtk_window_get_default_size(window, &width, &height);
+  // Unset (-1) for a window that takes its content's size.
+  GtkAllocation allocation{0, 0, std::max(width, minimum.width), std::max(height, minimum.height)};
+  gtk_widget_size_allocate(widget, &allocation);
+}
+
+}  // namespace playnook::host::gtk

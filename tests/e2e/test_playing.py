@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Playing a game in the client as a player does (tests/site/pages/game.html, reached through the
+site's /arcade): keys belong to the game, quitting loses nothing the page wrote, the page starts at
+its real size, and full screen is the whole screen."""
+
+import time
+import unittest
+
+from harness import MAIN_TITLE, Client, E2ETestCase, Home, Window
+
+WEB_VIEW = (1280, 800)
+
+SAVE = """
+game.consumeKeys = false;
+localStorage.setItem('token', TOKEN);
+const db = await new Promise((ok, fail) => {
+  const open = indexedDB.open('game', 1);
+  open.onupgradeneeded = () => open.result.createObjectStore('saves');
+  open.onsuccess = () => ok(open.result);
+  open.onerror = () => fail(open.error);
+});
+await new Promise((ok, fail) => {
+  const tx = db.transaction('saves', 'readwrite');
+  tx.objectStore('saves').put(TOKEN, 'slot');
+  tx.oncomplete = ok;
+  tx.onerror = () => fail(tx.error);
+});
+return true;
+"""
+
+LOAD = """
+const db = await new Promise((ok, fail) => {
+  const open = indexedDB.open('game', 1);
+  open.onupgradeneeded = () => open.result.createObjectStore('saves');
+  open.onsuccess = () => ok(open.result);
+  open.onerror = () => fail(open.error);
+});
+const slot = await new Promise((ok, fail) => {
+  const get = db.transaction('saves').objectStore('saves').get('slot');
+  get.onsuccess = () => ok(get.result === undefined ? null : get.result);
+  get.onerror = () => fail(get.error);
+});
+return {token: localStorage.getItem('token'), savedAtExit: localStorage.getItem('saved-at-exit'), slot: slot};
+"""
+
+
+class GameTestCase(E2ETestCase):
+    WINDOW_MANAGER = True
+
+    def start_game(self, home: Home | None = None) -> tuple[Client, Window, dict]:
+        self.site.control(arcade_redirect="/game")
+        after = self.site.last_seq()
+        client = self.launch_client(home=home)
+        main = self.x.wait_window(MAIN_TITLE, viewable=True, timeout=20, client=client)
+        page = self.site.wait_page("/game", after=after)
+        main.activate()
+        self.wait_for(lambda: self.site.snapshot(page)["focused"], 5, message="the game to have the focus")
+        return client, main, page
+
+    def keys_heard(self, page: dict) -> list[dict]:
+        """Keys the game heard, modifiers on their own left out."""
+        return [r["data"] for r in self.site.reports("key") if r["page"] == page["page"]
+                and r["data"]["key"] not in ("Control", "Shift", "Alt", "Meta")]
+
+    def game_events(self, page: dict, type_: str) -> list[dict]:
+        return [r["data"] for r in self.site.reports("game-event")
+                if r["page"] == page["page"] and r["data"]["type"] == type_]
+
+
+class KeysTest(GameTestCase):
+    def test_a_game_keeps_the_keys_it_takes_and_leaves_the_others_to_the_menu(self) -> None:
+        client, main, page = self.start_game()
+        # Quit, close, minimise, full screen and the menu bar's key, then a letter: the menu
+        # bar, had F10 opened it, would have taken the letter.
+        pressed = ["ctrl+w", "ctrl+q", "ctrl+m", "F11", "F10", "a"]
+        codes = ["KeyW", "KeyQ", "KeyM", "F11", "F10", "KeyA"]
+        for key in pressed:
+            main.key(key)
+        self.wait_for(lambda: [k["code"] for k in self.keys_heard(page)] == codes, 5,
+                      message=lambda: f"the game to hear {codes} (heard {self.keys_heard(page)})")
+        self.assertTrue(all(k["prevented"] for k in self.keys_heard(page)))
+        time.sleep(0.5)  # what the keys would have done has had its time to happen
+        self.assertTrue(client.running(), "still running")
+        self.assertTrue(main.viewable(), "not closed or minimised")
+        self.assertFalse({"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN"} & main.net_wm_state())
+
+        # A key the game leaves alone does what it always did.
+        self.site.run_js("game.consumeKeys = false; return true", page)
+        main.key("ctrl+q")
+        self.assertEqual(client.wait(10), 0, client.stderr())
+        self.assertEqual(self.keys_heard(page)[-1]["code"], "KeyQ", "the game saw Control+Q first")
+
+
+class ExitTest(GameTestCase):
+    def test_quitting_and_closing_let_the_game_save_and_say_goodbye(self) -> None:
+        for how in ("ctrl+q", "close button"):
+            with self.subTest(how=how):
+                home = self.new_home()
+                client, main, page = self.start_game(home)
+                token = f"token-{how.replace(' ', '-')}-{time.time()}"
+                self.assertTrue(self.site.run_js(SAVE.replace("TOKEN", repr(token)), page))
+                if how == "ctrl+q":
+                    main.key("ctrl+q")
+                else:
+                    main.close()
+                self.assertEqual(client.wait(10), 0, client.stderr())
+                hidden = self.site.wait_report("exit-hidden", lambda r: r["page"] == page["page"], timeout=5)
+                self.assertEqual(hidden["data"]["visibility"], "hidden")
+                self.site.wait_report("exit-pagehide", lambda r: r["page"] == page["page"], timeout=5)
+
+                client, main, page = self.start_game(home)
+                self.assertEqual(self.site.run_js(LOAD, page),
+                                 {"token": token, "savedAtExit": token, "slot": token})
+                self.site.run_js("game.consumeKeys = false; return true", page)
+                main.key("ctrl+q")
+                self.assertEqual(client.wait(10), 0, client.stderr())
+
+    def test_a_game_that_takes_long_to_leave_does_not_hold_the_run(self) -> None:
+        client, main, page = self.start_game()
+        # Five seconds of work in pagehide: the run ends well before, with status 0.
+        self.site.run_js("game.consumeKeys = false; game.hangOnExit = true; return true", page)
+        main.key("ctrl+q")
+        self.assertEqual(client.wait(4), 0, client.stderr())
+
+
+class FirstLayoutTest(GameTestCase):
+    def test_the_game_starts_at_the_size_it_is_shown_at_and_hears_the_reveal(self) -> None:
+        client, main, page = self.start_game()
+        start = self.site.wait_report("game-start", lambda r: r["page"] == page["page"])["data"]
+        self.assertEqual((start["w"], start["h"]), WEB_VIEW, "the size at the game's first script")
+        viewport = self.site.snapshot(page)["viewport"]
+        self.assertEqual((viewport["w"], viewport["h"]), WEB_VIEW, "the size after the reveal")
+        self.assertEqual(self.game_events(page, "resize"), [], "no resize at the reveal")
+        if start["visibility"] == "hidden":
+            self.wait_for(lambda: any(e["visibility"] == "visible" for e in self.game_events(page, "visibilitychange")),
+                          5, message="a visibilitychange to visible at the reveal")
+        if not start["focused"]:
+            self.wait_for(lambda: self.game_events(page, "focus"), 5, message="a focus event at the reveal")
+        self.assertTrue(client.running())
+
+
+class FullScreenTest(GameTestCase):
+    def wait_size(self, page: dict, size: tuple[int, int], what: str) -> None:
+        def now() -> tuple[int, int]:
+            viewport = self.site.snapshot(page)["viewport"]
+            return viewport["w"], viewport["h"]
+        self.wait_for(lambda: now() == size, 5, message=lambda: f"{what}: the page at {size} (is {now()})")
+
+    def test_window_and_element_full_screen_give_the_game_the_whole_screen(self) -> None:
+        client, main, page = self.start_game()
+        screen = self.x.screen_size
+        self.site.run_js("game.consumeKeys = false; return true", page)
+        main.key("F11")
+        self.wait_size(page, screen, "window full screen")
+        main.key("F11")
+        self.wait_size(page, WEB_VIEW, "after window full screen")
+
+        main.key("f")  # the game asks for full screen itself
+        self.wait_for(lambda: any(e["element"] for e in self.game_events(page, "fullscreenchange")), 5,
+                      message="element full screen")
+        self.wait_size(page, screen, "element full screen")
+        main.key("g")
+        self.wait_size(page, WEB_VIEW, "after element full screen")
+        self.assertTrue(client.running())
+
+
+if __name__ == "__main__":
+    unittest.main()
