@@ -423,6 +423,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
   connect_page_trouble(*raw);
   connect_app_page_guard(*raw);
+  keep_repainting_after_pointer_lock(raw->view);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
                      rec->backend->window_destroyed(rec);

@@ -181,6 +181,9 @@ void load_for_application(WindowRecord& record, const std::string& uri);
 // page_first_keys.cpp: the focused web view's page sees each key before the window's shortcuts.
 void give_page_first_look_at_keys(GtkWindow* window);
 
+// pointer_lock_repaint.cpp: the view keeps showing new frames once a page has locked the pointer.
+void keep_repainting_after_pointer_lock(WebKitWebView* view);
+
 // hidden_window_layout.cpp: a window created hidden gets its content size at once.
 void lay_out_hidden_window(GtkWindow* window);
 

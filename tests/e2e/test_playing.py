@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Playing a game in the client as a player does (tests/site/pages/game.html, reached through the
 site's /arcade): keys belong to the game, quitting loses nothing the page wrote, the page starts at
-its real size, and full screen is the whole screen."""
+its real size, full screen is the whole screen, and the picture keeps moving when the game has
+locked the pointer."""
 
 import time
 import unittest
 
-from harness import MAIN_TITLE, Client, E2ETestCase, Home, Window
+from harness import MAIN_TITLE, Client, E2ETestCase, Home, Rect, Window
 
 WEB_VIEW = (1280, 800)
 
@@ -136,6 +137,35 @@ class FirstLayoutTest(GameTestCase):
                           5, message="a visibilitychange to visible at the reveal")
         if not start["focused"]:
             self.wait_for(lambda: self.game_events(page, "focus"), 5, message="a focus event at the reveal")
+        self.assertTrue(client.running())
+
+
+class PointerLockTest(GameTestCase):
+    def assert_picture_moves(self, main: Window, when: str) -> None:
+        """The middle of the game's canvas, which takes a new colour every frame, shows a new one."""
+        centre_x, centre_y = main.geometry().center
+
+        def colour() -> tuple[int, int, int]:
+            return self.x.screenshot(Rect(centre_x - 2, centre_y - 2, 4, 4)).pixel(1, 1)
+        first = colour()
+        self.wait_for(lambda: colour() != first, 3, message=f"the picture to change {when} (stays {first})")
+
+    def lock_reports(self, page: dict) -> list[bool]:
+        return [r["data"]["locked"] for r in self.site.reports("pointer-lock") if r["page"] == page["page"]]
+
+    def test_the_picture_keeps_changing_during_and_after_a_pointer_lock(self) -> None:
+        client, main, page = self.start_game()
+        self.assert_picture_moves(main, "before the lock")
+        geometry = main.geometry()
+        main.click(geometry.width // 2, geometry.height // 2)
+        self.wait_for(lambda: self.lock_reports(page) == [True], 5, message="the game to lock the pointer")
+        for _ in range(3):
+            self.assert_picture_moves(main, "during the lock")
+        main.key("Escape")
+        self.wait_for(lambda: self.lock_reports(page) == [True, False], 5,
+                      message=lambda: f"Escape to end the lock (reports {self.lock_reports(page)})")
+        for _ in range(3):
+            self.assert_picture_moves(main, "after the lock")
         self.assertTrue(client.running())
 
 
