@@ -7,10 +7,13 @@ namespace playnook::generated {
 extern const context::AssetTables frontend_assets;
 // Written by tools/png_to_rgba.cpp from icons/32x32.png.
 extern const std::uint8_t default_icon_rgba[context::kDefaultIconBytes];
-// From icons/128x128.png and icons/128x128@2x.png, the larger sizes the package ships.
-extern const std::uint8_t window_icon_128_rgba[std::size_t{128} * 128 * 4];
-extern const std::uint8_t window_icon_256_rgba[std::size_t{256} * 256 * 4];
 }  // namespace playnook::generated
+
+namespace playnook::embedded {
+// icons/128x128.png and icons/128x128@2x.png as they are, the larger sizes the package ships.
+extern const std::string_view window_icon_128_png;
+extern const std::string_view window_icon_256_png;
+}  // namespace playnook::embedded
 
 namespace playnook {
 
@@ -30,8 +33,7 @@ context::ApplicationData application_data() {
       .manifest = kManifest,
       .package = kPackageDetails,
       .default_icon = default_window_icon(),
-      .larger_icons = {{std::span(generated::window_icon_128_rgba), 128, 128},
-                       {std::span(generated::window_icon_256_rgba), 256, 256}},
+      .larger_icons = {{embedded::window_icon_128_png, 128}, {embedded::window_icon_256_png, 256}},
       .access_table = &compiled_access_table(),
   };
 }

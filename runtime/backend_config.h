@@ -27,6 +27,11 @@ struct RgbaIcon {
   int height = 0;
 };
 
+struct PngIcon {
+  std::string_view png;  // a PNG file's bytes
+  int side = 0;          // the square size it should decode to
+};
+
 struct BackendConfig {
   // The application's reverse-DNS identifier: its name on the session bus, its window class and
   // the name of its desktop entry. A later launch with the same id hands over to this one.
@@ -36,7 +41,7 @@ struct BackendConfig {
   // The icon of every window that sets none.
   RgbaIcon default_icon;
   // The same icon at larger sizes; windows offer them all, and the window system picks.
-  std::vector<RgbaIcon> larger_icons;
+  std::vector<PngIcon> larger_icons;
   // Answers a request of the application scheme "kestrel"; `origin` is the requesting web view's.
   // Called on the main thread.
   std::function<SchemeReply(std::string_view uri, std::string_view origin)> answer_asset;

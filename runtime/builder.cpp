@@ -36,7 +36,7 @@ BackendConfig backend_config(const std::shared_ptr<const context::Context>& ctx,
   config.default_icon = RgbaIcon{ctx->default_icon.rgba, static_cast<int>(ctx->default_icon.width),
                                  static_cast<int>(ctx->default_icon.height)};
   for (const context::IconImage& icon : ctx->larger_icons)
-    config.larger_icons.push_back(RgbaIcon{icon.rgba, static_cast<int>(icon.width), static_cast<int>(icon.height)});
+    config.larger_icons.push_back(PngIcon{icon.png, static_cast<int>(icon.side)});
   config.answer_asset = [ctx](std::string_view uri, std::string_view origin) {
     context::AssetResponse response = context::answer_asset_request(ctx->assets, uri, origin);
     return SchemeReply{response.status, std::move(response.content_type), std::move(response.headers),

@@ -289,6 +289,24 @@ void GtkBackend::emit_window_event(const WindowRecord& record, const std::string
   if (host_) host_->events().emit(event, payload, record.label);
 }
 
+namespace {
+
+// A compiled-in PNG icon as a pixbuf of its declared size; null (and the size left out) when it
+// does not decode to that size.
+GObjectPtr<GdkPixbuf> decode_png_icon(const PngIcon& icon) {
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader) return nullptr;
+  const bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(icon.png.data()),
+                                               icon.png.size(), nullptr) != FALSE;
+  if (gdk_pixbuf_loader_close(loader.get(), nullptr) == FALSE || !written) return nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (pixbuf == nullptr || gdk_pixbuf_get_width(pixbuf) != icon.side || gdk_pixbuf_get_height(pixbuf) != icon.side)
+    return nullptr;
+  return ref(pixbuf);
+}
+
+}  // namespace
+
 void GtkBackend::set_default_icon() {
   // Every size: the window manager, the dock and the About panel each pick the one they draw best.
   std::vector<GObjectPtr<GdkPixbuf>> pixbufs;
@@ -303,7 +321,12 @@ void GtkBackend::set_default_icon() {
     list = g_list_append(list, pixbufs.back().get());
   };
   offer(config_.default_icon);
-  for (const RgbaIcon& icon : config_.larger_icons) offer(icon);
+  for (const PngIcon& icon : config_.larger_icons) {
+    if (GObjectPtr<GdkPixbuf> decoded = decode_png_icon(icon)) {
+      list = g_list_append(list, decoded.get());
+      pixbufs.push_back(std::move(decoded));
+    }
+  }
   if (list != nullptr) gtk_window_set_default_icon_list(list);
   g_list_free(list);
 }

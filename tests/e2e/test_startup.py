@@ -94,6 +94,23 @@ class RevealTest(E2ETestCase):
         self.x.wait_no_window(SPLASH_TITLE, timeout=5)
         self.assertTrue(main.viewable())
 
+    def test_main_window_offers_every_icon_size_the_package_ships(self) -> None:
+        client = self.launch_client()
+        main, _ = wait_revealed(self, client, timeout=20)
+        # _NET_WM_ICON: width, height, then width * height ARGB pixels, for each size in turn.
+        value = list(main.prop("_NET_WM_ICON") or [])
+        sizes = {}
+        while len(value) >= 2:
+            width, height = int(value[0]), int(value[1])
+            sizes[(width, height)] = value[2:2 + width * height]
+            value = value[2 + width * height:]
+        self.assertEqual(sorted(sizes), [(32, 32), (128, 128), (256, 256)])
+        for size, pixels in sizes.items():
+            opaque = sum(1 for pixel in pixels if int(pixel) >> 24 == 0xFF)
+            self.assertGreater(opaque, len(pixels) // 4, f"the {size} icon has its picture")
+        main.close()
+        self.assertEqual(client.wait(10), 0)
+
     def test_closing_the_splash_early_keeps_the_run_and_closing_main_ends_it(self) -> None:
         self.site.control(arcade_delay_ms=4000)
         client = self.launch_client()

@@ -188,5 +188,21 @@ TEST(AssetImagesTest, DefaultWindowIconIsTheFirstIconsPixels) {
   EXPECT_TRUE(std::equal(compiled.rgba.begin(), compiled.rgba.end(), icon.rgba.begin(), icon.rgba.end()));
 }
 
+TEST(AssetImagesTest, LargerWindowIconsAreThePackagesFiles) {
+  const context::ApplicationData data = playnook::application_data();
+  const std::pair<const char*, std::uint32_t> expected[] = {{"icons/128x128.png", 128}, {"icons/128x128@2x.png", 256}};
+  ASSERT_EQ(data.larger_icons.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].first);
+    const IconImage& icon = data.larger_icons[i];
+    EXPECT_EQ(icon.side, expected[i].second);
+    const std::vector<std::uint8_t> file = read_source_file(expected[i].first);
+    EXPECT_TRUE(std::equal(icon.png.begin(), icon.png.end(), file.begin(), file.end(),
+                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+    const Image decoded = decode_png(file);
+    EXPECT_EQ(decoded.width, icon.side);
+  }
+}
+
 }  // namespace
 }  // namespace playnook::context
