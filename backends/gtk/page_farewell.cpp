@@ -47,20 +47,22 @@ void finish(Farewell* farewell) {
   if (done) done();
 }
 
+// Either timer: the one that fires is over, finish() removes the other.
+gboolean finish_when_due(gpointer data) {
+  auto* farewell = static_cast<Farewell*>(data);
+  const guint firing = g_source_get_id(g_main_current_source());
+  if (farewell->limit == firing) farewell->limit = 0;
+  if (farewell->settle == firing) farewell->settle = 0;
+  finish(farewell);
+  return G_SOURCE_REMOVE;
+}
+
 void has_left(LeavingView& leaving) {
   if (leaving.gone) return;
   leaving.gone = true;
   Farewell& farewell = *leaving.farewell;
   if (--farewell.pending > 0 || farewell.settle != 0) return;
-  farewell.settle = g_timeout_add(
-      kSettleMs,
-      [](gpointer data) -> gboolean {
-        auto* farewell_ = static_cast<Farewell*>(data);
-        farewell_->settle = 0;
-        finish(farewell_);
-        return G_SOURCE_REMOVE;
-      },
-      &farewell);
+  farewell.settle = g_timeout_add(kSettleMs, finish_when_due, &farewell);
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -113,16 +115,9 @@ void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function
   }
   // Owned by its timers and handlers from here until finish().
   Farewell* leaving = farewell.release();
-  leaving->limit = g_timeout_add(
-      kLimitMs,
-      [](gpointer data) -> gboolean {
-        auto* farewell_ = static_cast<Farewell*>(data);
-        farewell_->limit = 0;
-        finish(farewell_);
-        return G_SOURCE_REMOVE;
-      },
-      leaving);
+  leaving->limit = g_timeout_add(kLimitMs, finish_when_due, leaving);
   // Navigating away only once every handler is in place: a blank page can finish loading at once.
+  // The views are listed first because a load that fails at once may finish the farewell.
   std::vector<WebKitWebView*> views;
   for (const auto& view : leaving->views) views.push_back(view->view.get());
   for (WebKitWebView* view : views) webkit_web_view_load_uri(view, "about:blank");
