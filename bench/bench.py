@@ -545,12 +545,20 @@ def spread(values: list[float]) -> dict[str, float] | None:
     return {"median": statistics.median(values), "min": min(values), "max": max(values), "n": len(values)}
 
 
+def ratio_spread(pairs: list[tuple[float | None, float | None]]) -> dict[str, float] | None:
+    """Median, min and max of a/b over pairs measured side by side: each pair saw the same
+    moment of the machine, so its ratio stays put while the absolute figures swing with the load."""
+    return spread([a / b for a, b in pairs if a is not None and b])
+
+
 def fmt(stats: dict[str, float] | None, unit: str = "", digits: int = 0) -> str:
     if not stats:
         return "-"
     f = f"{{:,.{digits}f}}"
     return f"{f.format(stats['median'])}{unit} [{f.format(stats['min'])}-{f.format(stats['max'])}]"
 
+
+TRANSPORT_FIGURES = ("median_us", "p99_us", "calls_per_s")
 
 LOAD_METRICS = [
     ("first_map_ms", "exec to first window shown (its background)", "ms", 0),
@@ -574,7 +582,7 @@ def summarise(runs: list[dict[str, Any]], kinds: list[str], baselines: list[str]
         for kind in kinds:
             if kind == base:
                 continue
-            per_pair: dict[str, list[float]] = {m: [] for m, *_ in LOAD_METRICS}
+            per_pair: dict[str, list[tuple[float | None, float | None]]] = {m: [] for m, *_ in LOAD_METRICS}
             pairs = sorted({r["pair"] for r in ok_runs})
             for pair in pairs:
                 a = next((r for r in ok_runs if r["pair"] == pair and r["kind"] == kind), None)
@@ -582,11 +590,10 @@ def summarise(runs: list[dict[str, Any]], kinds: list[str], baselines: list[str]
                 if not a or not b:
                     continue
                 for m, *_ in LOAD_METRICS:
-                    if a.get(m) is not None and b.get(m):
-                        per_pair[m].append(a[m] / b[m])
+                    per_pair[m].append((a.get(m), b.get(m)))
             medians = out["by_kind"]
             out["ratios"][f"{kind}/{base}"] = {
-                m: {"per_pair": spread(per_pair[m]),
+                m: {"per_pair": ratio_spread(per_pair[m]),
                     "of_medians": (medians[kind][m]["median"] / medians[base][m]["median"]
                                    if medians[kind].get(m) and medians[base].get(m) and medians[base][m]["median"]
                                    else None)}
@@ -599,7 +606,8 @@ def print_report(result: dict[str, Any]) -> None:
     kinds = list(summary["by_kind"])
     print()
     print(f"Bench: {result['pairs']} pair(s), page {result['page_bytes'] // 1024} KiB, "
-          f"compositing {result['compositing']}, machine load {result['loadavg']}")
+          f"compositing {result['compositing']}")
+    print(f"Machine load (1, 5, 15 min): {result['loadavg_start']} at the start, {result['loadavg']} at the end")
     print("Figures: median [min-max] over the runs of each kind")
     width = 50
     print(f"{'':{width}}" + "".join(f"{k:>28}" for k in kinds))
@@ -611,7 +619,7 @@ def print_report(result: dict[str, Any]) -> None:
     print(f"{'runs whose first window never drew content':{width}}" + "".join(
         f"{summary['by_kind'][k]['content_unpainted_runs']:>28}" for k in kinds))
     print()
-    print("Ratios: per pair median [min-max]; (ratio of medians)")
+    print("Paired ratios: each pair's ratio, median [min-max] over the pairs; (ratio of the medians, for reference)")
     for name, ratios in summary["ratios"].items():
         print(f"  {name}")
         for metric, label, _, _ in LOAD_METRICS:
@@ -627,6 +635,13 @@ def print_report(result: dict[str, Any]) -> None:
             print(f"  {label:36}{fmt(t['median_us'], ' us'):>28}{fmt(t['p99_us'], ' us'):>30}"
                   f"{fmt(t['calls_per_s']):>28}")
         print("  (over the rounds: median [min-max] of each round's figure)")
+        print()
+        print("Host-call paired ratios, client/raw of each round's pair: median [min-max] over the rounds")
+        print(f"  {'path':36}{'median round trip':>28}{'p99':>30}{'calls/s, 64 in flight':>28}")
+        for what, ratios in result.get("transport_ratios", {}).items():
+            n = next((r["n"] for r in ratios.values() if r), 0)
+            print(f"  {what + f' ({n} pairs)':36}" + "".join(
+                f"{fmt(ratios[key], 'x', 2):>{w}}" for key, w in zip(TRANSPORT_FIGURES, (28, 30, 28))))
     if result.get("assets"):
         a = result["assets"]
         print()
@@ -641,7 +656,10 @@ def print_report(result: dict[str, Any]) -> None:
         print("Targets")
         for t in result["targets"]:
             verdict = "n/a" if t["met"] is None else ("met" if t["met"] else "MISSED")
-            print(f"  {t['name']:62} {t['value']:>14}  limit {t['limit']:<10} {verdict}")
+            if t.get("near"):
+                verdict += " (within 5% of the limit)"
+            print(f"  {t['name']:62} {t['value']:>24}  limit {t['limit']:<10} {verdict}")
+        print("  (ratios are the medians of the paired ratios; [min-max] over the pairs)")
     if result.get("failures"):
         print()
         print(f"{len(result['failures'])} run(s) failed:")
@@ -653,14 +671,24 @@ def targets(result: dict[str, Any]) -> list[dict[str, Any]]:
     out = []
     ratios = result["summary"]["ratios"]
 
-    def add(name: str, value: float | None, limit: float, unit: str, higher_is_better: bool = False) -> None:
+    def add(name: str, value: float | dict[str, float] | None, limit: float, unit: str,
+            higher_is_better: bool = False) -> None:
+        # A paired ratio comes with its spread over the pairs; a single figure without.
+        stats = value if isinstance(value, dict) else None
+        value = stats["median"] if stats else value
         met = None if value is None else (value >= limit if higher_is_better else value <= limit)
-        shown = "-" if value is None else (f"{value:.2f}{unit}" if unit == "x" else f"{value:,.1f}{unit}")
-        out.append({"name": name, "value": shown, "raw": value,
-                    "limit": (">= " if higher_is_better else "<= ") + f"{limit:g}{unit}", "met": met})
+        if value is None:
+            shown = "-"
+        elif stats:
+            shown = fmt(stats, unit, 2)
+        else:
+            shown = f"{value:.2f}{unit}" if unit == "x" else f"{value:,.1f}{unit}"
+        out.append({"name": name, "value": shown, "raw": value, "spread": stats,
+                    "limit": (">= " if higher_is_better else "<= ") + f"{limit:g}{unit}", "met": met,
+                    "near": value is not None and abs(value - limit) <= 0.05 * limit})
 
-    def of(key: str, metric: str) -> float | None:
-        return ratios.get(key, {}).get(metric, {}).get("of_medians")
+    def of(key: str, metric: str) -> dict[str, float] | None:
+        return ratios.get(key, {}).get(metric, {}).get("per_pair")
 
     add("start to main page load vs bare window", of("client/bare", "load_ms"), 1.10, "x")
     add("PSS reveal+3 s vs bare window", of("client/bare", "pss_mib"), 1.20, "x")
@@ -671,12 +699,9 @@ def targets(result: dict[str, Any]) -> list[dict[str, Any]]:
     def med(label: str, key: str) -> float | None:
         return tr[label][key]["median"] if label in tr and tr[label].get(key) else None
 
-    for client_label, raw_label, what in (("client-primary (ipc scheme fetch)", "bare-fetch (raw ipc scheme fetch)",
-                                           "primary path"),
-                                          ("client-fallback (script message)", "bare-message (raw script message)",
-                                           "fallback path")):
-        a, b = med(client_label, "median_us"), med(raw_label, "median_us")
-        add(f"host-call round trip, {what}, vs raw transport", a / b if a and b else None, 1.25, "x")
+    for what in ("primary path", "fallback path"):
+        add(f"host-call round trip, {what}, vs raw transport",
+            result.get("transport_ratios", {}).get(what, {}).get("median_us"), 1.25, "x")
     add("calls/s with 64 in flight, path remote pages use (primary)",
         med("client-primary (ipc scheme fetch)", "calls_per_s"), 12000, "", higher_is_better=True)
     assets = result.get("assets")
@@ -687,6 +712,10 @@ def targets(result: dict[str, Any]) -> list[dict[str, Any]]:
 
 
 # ---- main --------------------------------------------------------------------------------
+
+
+def loadavg() -> str:
+    return " ".join(Path("/proc/loadavg").read_text().split()[:3])
 
 
 def stripped_size(path: str, scratch: Path) -> int:
@@ -752,6 +781,7 @@ def main() -> int:
     result: dict[str, Any] = {"pairs": args.pairs, "page_bytes": server.page_bytes(), "compositing": compositing,
                               "site_url": site, "runs": [], "failures": []}
     started = time.monotonic()
+    result["loadavg_start"] = loadavg()
     try:
         # Start-up, memory and CPU: one run of each kind per pair, the order rotating.
         server.mode = "load"
@@ -768,37 +798,55 @@ def main() -> int:
                     f"reveal {run['reveal_ms']:6.0f} ms  PSS {run['pss_mib']:6.1f} MiB  CPU {run['cpu_ms']:6.0f} ms"))
                 time.sleep(0.3)
 
-        # Host-call transports: the client's two paths, and the same channels raw in the bare program.
+        # Host-call transports: each of the client's two paths beside the same channel raw in the
+        # bare program, the two runs of a path back to back (which goes first alternates), so
+        # every round gives one paired ratio per path.
         transport_runs: list[dict[str, Any]] = []
-        plans = [
-            ("bare-fetch (raw ipc scheme fetch)", "load",
-             Kind("bare-fetch", lambda home: [args.bare, f"http://127.0.0.1:{url.port}/transport?path=fetch",
-                                              f"--compositing={compositing}", "--transports"])),
-            ("client-primary (ipc scheme fetch)", "transport", kinds[0]),
-            ("bare-message (raw script message)", "load",
-             Kind("bare-message", lambda home: [args.bare, f"http://127.0.0.1:{url.port}/transport?path=message",
-                                                f"--compositing={compositing}", "--transports"])),
-            ("client-fallback (script message)", "transport-blocked", kinds[0]),
+        paths = [
+            ("primary path",
+             ("bare-fetch (raw ipc scheme fetch)", "load",
+              Kind("bare-fetch", lambda home: [args.bare, f"http://127.0.0.1:{url.port}/transport?path=fetch",
+                                               f"--compositing={compositing}", "--transports"])),
+             ("client-primary (ipc scheme fetch)", "transport", kinds[0])),
+            ("fallback path",
+             ("bare-message (raw script message)", "load",
+              Kind("bare-message", lambda home: [args.bare, f"http://127.0.0.1:{url.port}/transport?path=message",
+                                                 f"--compositing={compositing}", "--transports"])),
+             ("client-fallback (script message)", "transport-blocked", kinds[0])),
         ]
+        paired: dict[str, dict[str, list[tuple[float | None, float | None]]]] = {
+            what: {key: [] for key in TRANSPORT_FIGURES} for what, _, _ in paths}
         for round_ in range(args.transport_rounds):
-            for label, mode, kind in plans:
-                server.mode = mode
-                run = runner.run(kind, "transport", timeout=120)
-                server.mode = "load"
-                run["label"] = label
-                if "error" in run or run.get("event") != "transport":
-                    run.setdefault("error", run.get("error") or "the timing page failed")
+            for index, (what, raw_plan, client_plan) in enumerate(paths):
+                order = [raw_plan, client_plan] if (round_ + index) % 2 == 0 else [client_plan, raw_plan]
+                got: dict[str, dict[str, Any]] = {}
+                for label, mode, kind in order:
+                    server.mode = mode
+                    run = runner.run(kind, "transport", timeout=120)
+                    server.mode = "load"
+                    run["label"] = label
                     run["pair"] = round_
-                    result["failures"].append(run)
-                    log(f"transport {label}: FAILED {run['error']}")
-                    continue
-                transport_runs.append(run)
-                log(f"transport round {round_ + 1} {label:36} median {run['median_us']:7.0f} us  "
-                    f"p99 {run['p99_us']:7.0f} us  {run['calls_per_s']:8.0f} calls/s")
+                    if "error" in run or run.get("event") != "transport":
+                        run.setdefault("error", run.get("error") or "the timing page failed")
+                        result["failures"].append(run)
+                        log(f"transport {label}: FAILED {run['error']}")
+                        continue
+                    transport_runs.append(run)
+                    got[label] = run
+                    log(f"transport round {round_ + 1} {label:36} median {run['median_us']:7.0f} us  "
+                        f"p99 {run['p99_us']:7.0f} us  {run['calls_per_s']:8.0f} calls/s")
+                client_run, raw_run = got.get(client_plan[0]), got.get(raw_plan[0])
+                if client_run and raw_run:
+                    for key in TRANSPORT_FIGURES:
+                        paired[what][key].append((client_run[key], raw_run[key]))
+                    log(f"transport round {round_ + 1} {what}: client/raw "
+                        f"{client_run['median_us'] / raw_run['median_us']:.2f}x")
+        labels = [plan[0] for _, raw_plan, client_plan in paths for plan in (raw_plan, client_plan)]
         result["transports"] = {
-            label: {key: spread([r[key] for r in transport_runs if r["label"] == label])
-                    for key in ("median_us", "p99_us", "calls_per_s")}
-            for label, _, _ in plans if any(r["label"] == label for r in transport_runs)}
+            label: {key: spread([r[key] for r in transport_runs if r["label"] == label]) for key in TRANSPORT_FIGURES}
+            for label in labels if any(r["label"] == label for r in transport_runs)}
+        result["transport_ratios"] = {
+            what: {key: ratio_spread(paired[what][key]) for key in TRANSPORT_FIGURES} for what, _, _ in paths}
         result["transport_runs"] = transport_runs
 
         out = subprocess.run([args.assets, "20000" if args.pairs > 1 else "2000"], check=True, capture_output=True,
@@ -816,7 +864,7 @@ def main() -> int:
     baselines = ["bare"] + (["chromium"] if args.chromium else [])
     result["summary"] = summarise(result["runs"], names, baselines)
     result["targets"] = targets(result)
-    result["loadavg"] = " ".join(Path("/proc/loadavg").read_text().split()[:3])
+    result["loadavg"] = loadavg()
     result["elapsed_s"] = round(time.monotonic() - started, 1)
     print_report(result)
     if args.json:
@@ -825,7 +873,7 @@ def main() -> int:
     # A run that failed is a broken suite, not a slow one.
     needed = {"client", "bare"}
     got = {r["kind"] for r in result["runs"]}
-    if not needed <= got or len(result.get("transports", {})) < 4:
+    if not needed <= got or not all(r and r.get("median_us") for r in result.get("transport_ratios", {}).values()):
         log("the bench did not complete: see the failures above")
         return 1
     return 0

@@ -8,6 +8,7 @@
 # installs Chromium in a full run when it is missing (Debian's package; skipped if that fails),
 # then measures everything in one run on a private Xvfb display. See bench/README.md.
 #
+#   --pairs N      pairs of start-up runs and transport rounds (full run: 9)
 #   --quick        one pair, short transport runs, no compositing variants, Chromium only if
 #                  already installed (about a minute once built); CI runs this
 #   --no-build     use the programs given with --client, --bare, --assets (and --site-url,
@@ -38,7 +39,7 @@ while (($#)); do
     --bare) bare=$2; shift ;;
     --assets) assets=$2; shift ;;
     --site-url) site_url=$2; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -82,7 +83,8 @@ args=(--client "$client" --bare "$bare" --assets "$assets" --site-url "$site_url
 if ((quick)); then
   args+=(--pairs "${pairs:-1}" --transport-rounds 1 --sequential 1000 --total 2000)
 else
-  args+=(--pairs "${pairs:-7}" --transport-rounds 3 --compositing-variants)
+  # Nine pairs and nine transport rounds: enough for the paired ratios' spread to mean something.
+  args+=(--pairs "${pairs:-9}" --transport-rounds "${pairs:-9}" --compositing-variants)
   [[ -n $shim && -f $shim ]] && args+=(--force-compositing "$shim")
 fi
 [[ -n $json ]] && args+=(--json "$json")

@@ -76,15 +76,23 @@ void HostCalls::on_script_message(std::string_view text, const std::string& wind
   const access::CallSource source{window_label, window_label, webview_address, std::move(frame)};
   const std::uint32_t callback = call->callback;
   const std::uint32_t error = call->error;
+  const std::thread::id main_thread = std::this_thread::get_id();
   dispatcher_.dispatch(std::move(call.value()), source,
-                       [state = state_, window_label, callback, error](const access::Reply& reply) {
+                       [state = state_, main_thread, window_label, callback, error](const access::Reply& reply) {
                          auto host = state.lock();
                          if (!host) return;
                          std::string script = access::fallback_reply_script(reply.ok ? callback : error, reply);
-                         host->post([host, window_label, script = std::move(script)] {
+                         auto answer = [host, window_label, script = std::move(script)] {
                            if (host->has_window(window_label))
                              (void)host->backend().evaluate_script(window_label, script);
-                         });
+                         };
+                         // As on the primary path: a reply given during dispatch is answered at once, without a
+                         // turn of the event loop; replies from the pool are evaluated on the main thread.
+                         if (std::this_thread::get_id() == main_thread) {
+                           answer();
+                           return;
+                         }
+                         host->post(std::move(answer));
                        });
 }
 

@@ -2,22 +2,52 @@
 # Installs what is needed, builds, and runs every test: unit tests, page-script tests, the
 # end-to-end tests of the real client under Xvfb against the stand-in site, packaging checks and
 # benchmarks in their quick mode; then the style check, the fuzz targets briefly, then the
-# sanitizer build.
+# sanitizer build. Prints the time each stage took at the end, whether the run passed or not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-cmake --preset test
-cmake --build --preset test -j "$(nproc)"
-ctest --preset test -j 1 "$@"
+stage_lines=()
+stage_name=""
+stage_started=0
+run_started=$SECONDS
+
+print_stage_times() {
+  local status=$?
+  if [[ -n $stage_name ]]; then
+    stage_lines+=("$(printf '%-34s %5d s  (failed)' "$stage_name" $((SECONDS - stage_started)))")
+  fi
+  echo
+  echo "Stage times:"
+  printf '  %s\n' "${stage_lines[@]}"
+  printf '  %-34s %5d s  (%d min %d s)\n' "whole run" $((SECONDS - run_started)) \
+    $(((SECONDS - run_started) / 60)) $(((SECONDS - run_started) % 60))
+  exit "$status"
+}
+trap print_stage_times EXIT
+
+# Runs one stage of the run and keeps its time.
+stage() {
+  stage_name=$1
+  shift
+  stage_started=$SECONDS
+  echo "== $stage_name"
+  "$@"
+  stage_lines+=("$(printf '%-34s %5d s' "$stage_name" $((SECONDS - stage_started)))")
+  stage_name=""
+}
+
+stage "install packages" scripts/install-deps.sh
+stage "configure and build" bash -c 'cmake --preset test && cmake --build --preset test -j "$(nproc)"'
+stage "tests" ctest --preset test -j 1 "$@"
 
 # Formatter and linter: the tree as clang-format writes it, and clean under .clang-tidy.
-scripts/check-style.sh build/test
+stage "formatter and linter" scripts/check-style.sh build/test
 
 # The fuzz targets, briefly, over their seed corpora.
-scripts/fuzz-smoke.sh
+stage "fuzz targets" scripts/fuzz-smoke.sh
 
-# AddressSanitizer + UndefinedBehaviorSanitizer: unit, backend and end-to-end tests again.
-cmake --preset asan
-cmake --build --preset asan -j "$(nproc)"
-ctest --preset asan -j 1
+# AddressSanitizer + UndefinedBehaviorSanitizer: unit, backend and end-to-end tests again, except
+# the end-to-end suites that mostly wait out real seconds (the sanitizer learns nothing from the
+# waiting; e2e_recovery still takes the notice and its retries through the sanitizer).
+stage "sanitizer build" bash -c 'cmake --preset asan && cmake --build --preset asan -j "$(nproc)"'
+stage "sanitizer tests" ctest --preset asan -j 1

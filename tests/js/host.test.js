@@ -71,6 +71,15 @@ describe("callbacks and invoke", () => {
     assert.equal(internals.callbacks.has(id), false);
   });
 
+  it("keeps callback ids distinct across many draws from its random pool", () => {
+    const page = hostPage();
+    const internals = page.window.__KESTREL_INTERNALS__;
+    const ids = new Set();
+    for (let i = 0; i < 1000; i++) ids.add(internals.transformCallback(() => {}));
+    assert.equal(ids.size, 1000);
+    for (const id of ids) assert.ok(Number.isInteger(id) && id >= 0 && id < 2 ** 32);
+  });
+
   it("settles once and removes both callbacks", async () => {
     const page = hostPage({ failFetch: true, handle: () => new Promise(() => {}) });
     const internals = page.window.__KESTREL_INTERNALS__;

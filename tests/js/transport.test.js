@@ -45,6 +45,39 @@ describe("payload serialisation", () => {
     });
   });
 
+  // Payloads that look empty: each must arrive exactly as the general serialiser writes it.
+  // [payload expression, what the host receives]
+  const EMPTY_LOOKING = [
+    ["({})", {}],
+    ["Object.create(null)", {}],
+    ["Object.defineProperty({}, 'hidden', { value: 1, enumerable: false })", {}],
+    ["({ [Symbol('s')]: 1 })", {}],
+    ["Object.create({ toJSON() { return 'from toJSON'; } })", "from toJSON"],
+    ["Object.create({ __KESTREL_TO_IPC_KEY__() { return 'from the IPC method'; } })", "from the IPC method"],
+    ["Object.create({ inherited: 1 })", {}],
+    ["new Map()", {}],
+    ["new Date(0)", "1970-01-01T00:00:00.000Z"],
+    ["[]", []],
+  ];
+  for (const [expression, expected] of EMPTY_LOOKING) {
+    it(`sends ${expression} as the serialiser writes it, on both paths`, async () => {
+      for (const failFetch of [false, true]) {
+        const page = hostPage({ failFetch });
+        await page.window.__KESTREL_INTERNALS__.invoke("plugin:app|version", page.window.eval(expression));
+        const call = page.host.calls[0];
+        assert.deepEqual(failFetch ? call.envelope.payload : call.payload, expected);
+      }
+    });
+  }
+
+  it("sends a page's Object.prototype.toJSON result for an empty object, as JSON.stringify does", async () => {
+    const page = hostPage({ failFetch: true });
+    const w = page.window;
+    Object.defineProperty(w.Object.prototype, "toJSON", { value() { return "patched"; }, configurable: true });
+    await w.__KESTREL_INTERNALS__.invoke("plugin:app|version", w.eval("({})"));
+    assert.equal(page.host.calls[0].envelope.payload, "patched");
+  });
+
   // [payload expression, bytes the host receives]
   const RAW = [
     ["new Uint8Array([1, 2, 3]).buffer", [1, 2, 3]],

@@ -33,12 +33,25 @@
   const callbacks = new Map();
   internals.callbacks = callbacks;
 
+  // Identifiers come from the engine's random source in batches: one call into it for every
+  // 256 identifiers instead of one per identifier, which was the dearest step of a host call.
+  const idPool = new Uint32Array(256);
+  let idPoolNext = idPool.length;
+
+  function randomId() {
+    if (idPoolNext === idPool.length) {
+      getRandomValues(idPool);
+      idPoolNext = 0;
+    }
+    return idPool[idPoolNext++];
+  }
+
   function newCallbackId() {
-    const cell = new Uint32Array(1);
+    let id;
     do {
-      getRandomValues(cell);
-    } while (callbacks.has(cell[0]));
-    return cell[0];
+      id = randomId();
+    } while (callbacks.has(id));
+    return id;
   }
 
   internals.transformCallback = function transformCallback(callback, once = false) {

@@ -24,6 +24,8 @@
   const objectCreate = Object.create;
   const objectKeys = Object.keys;
   const getOwnPropertyDescriptor = Object.getOwnPropertyDescriptor;
+  const getPrototypeOf = Object.getPrototypeOf;
+  const ObjectProto = Object.prototype;
   const isArray = Array.isArray;
   const isView = ArrayBuffer.isView;
   const jsonStringify = JSON.stringify;
@@ -103,12 +105,22 @@
     return typeof text === "string" ? text : "null";
   }
 
+  // An object that serialises as "{}" whatever the replacer and toJSON say: no own enumerable
+  // keys, a plain prototype chain, nothing that would convert it. Most calls carry one (the
+  // default arguments), and the serialiser's general path is a fair part of a call's cost.
+  function isEmptyPlainObject(value) {
+    if (value === null || typeof value !== "object" || isArray(value)) return false;
+    const proto = getPrototypeOf(value);
+    return (proto === ObjectProto || proto === null) && typeof value.toJSON !== "function" &&
+      typeof value[IPC_FN] !== "function" && objectKeys(value).length === 0;
+  }
+
   // Returns { bytes } for raw payloads, else { json } with the JSON text. The record has no
   // prototype, so a getter that page script puts on Object.prototype cannot answer for a member.
   function serialisePayload(payload) {
     const body = objectCreate(null);
     if (isByteSource(payload)) body.bytes = toBytes(payload);
-    else body.json = payload === undefined ? "{}" : jsonText(payload);
+    else body.json = payload === undefined || isEmptyPlainObject(payload) ? "{}" : jsonText(payload);
     return body;
   }
 
@@ -171,11 +183,12 @@
   // ---- fallback path: the "ipc" script message handler ------------------------------------
 
   function optionsText(options, blocked) {
-    const copy = objectCreate(null);
-    if (options !== null && typeof options === "object") {
-      const names = objectKeys(options);
-      for (let i = 0; i < names.length; i++) copy[names[i]] = options[names[i]];
+    if (options === null || typeof options !== "object") {
+      return blocked ? "{\"customProtocolIpcBlocked\":true}" : "{}";
     }
+    const copy = objectCreate(null);
+    const names = objectKeys(options);
+    for (let i = 0; i < names.length; i++) copy[names[i]] = options[names[i]];
     if (blocked) copy.customProtocolIpcBlocked = true;
     return jsonText(copy);
   }
