@@ -19,8 +19,8 @@ packages=(
   xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib
   # tests: a private session bus (single instance) and a headless Wayland compositor
   dbus libglib2.0-bin weston
-  # packaging: Debian package dependencies, desktop entry and AppStream checks
-  dpkg-dev file desktop-file-utils appstream
+  # packaging: Debian package dependencies, desktop entry and AppStream checks, Debian's package linter
+  dpkg-dev file desktop-file-utils appstream lintian
   # fonts, so pages render text
   fonts-dejavu-core
   # running: the default opener (/usr/bin/xdg-open) that hands external links to the desktop

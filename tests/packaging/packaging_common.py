@@ -6,6 +6,7 @@ from __future__ import annotations
 import configparser
 import json
 import os
+import re
 import struct
 import subprocess
 import unittest
@@ -54,8 +55,12 @@ def read_desktop_entry(path: Path) -> dict[str, str]:
 
 
 def validate_linux_metadata(test: unittest.TestCase, desktop: Path, metainfo: Path) -> None:
-    """The desktop entry and the metainfo pass the freedesktop.org and AppStream validators."""
+    """The desktop entry and the metainfo pass the freedesktop.org and AppStream validators. The
+    AppStream validator's hints count too, its pedantic ones included: software centres act on them
+    (a missing content rating, a first paragraph too short to describe the program)."""
     for command in (["desktop-file-validate", str(desktop)],
-                    ["appstreamcli", "validate", "--no-net", "--explain", str(metainfo)]):
+                    ["appstreamcli", "validate", "--no-net", "--pedantic", "--explain", str(metainfo)]):
         done = subprocess.run(command, capture_output=True, text=True, timeout=60)
-        test.assertEqual(done.returncode, 0, f"{' '.join(command)}:\n{done.stdout}{done.stderr}")
+        report = f"{' '.join(command)}:\n{done.stdout}{done.stderr}"
+        test.assertEqual(done.returncode, 0, report)
+        test.assertNotRegex(done.stdout, re.compile(r"^[EWIP]: ", re.M), report)

@@ -13,6 +13,8 @@ import sys
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ET
+from datetime import datetime
 from pathlib import Path
 
 from packaging_common import (env_path, png_size, program_manifest, read_desktop_entry, source_dir,
@@ -68,8 +70,24 @@ class DebPackageTest(unittest.TestCase):
         self.assertEqual(control("Package"), m["package"]["package_name"])
         self.assertEqual(control("Version"), m["version"])
         self.assertEqual(control("Architecture"), arch)
-        self.assertEqual(control("Section"), "games")
-        self.assertTrue(control("Description").startswith(m["package"]["description"]))
+        # Not "games": Debian keeps games' programs in /usr/games, and this one is in /usr/bin.
+        self.assertEqual(control("Section"), "web")
+        # An e-mail address, as Debian asks of a maintainer.
+        self.assertRegex(control("Maintainer"),
+                         rf"^{re.escape(m['package']['authors'])} <[^@<>\s]+@[^@<>\s]+\.[a-z]+>$")
+
+    def test_extended_description_is_the_appstream_description(self) -> None:
+        # The synopsis is the program's description; the paragraphs below it are the ones software
+        # centres show, wrapped to Debian's 80 columns.
+        synopsis, *body = control("Description").split("\n")
+        self.assertEqual(synopsis, program_manifest()["package"]["description"])
+        self.assertTrue(body, "an extended description")
+        for line in body:
+            with self.subTest(line=line):
+                self.assertLessEqual(len(line), 80)
+        paragraphs = [" ".join(chunk.split()) for chunk in "\n".join(body).split("\n .\n")]
+        metainfo = ET.parse(root / f"usr/share/metainfo/{program_manifest()['identifier']}.metainfo.xml")
+        self.assertEqual(paragraphs, [p.text for p in metainfo.getroot().findall("description/p")])
 
     def test_dependencies_cover_every_library_the_program_links(self) -> None:
         depends = control("Depends")
@@ -117,6 +135,9 @@ class DebPackageTest(unittest.TestCase):
             f"usr/share/applications/{ident}.desktop",
             f"usr/share/metainfo/{ident}.metainfo.xml",
             *(f"usr/share/icons/hicolor/{size}/apps/{ident}.png" for size in hicolor),
+            "usr/share/doc/playnook-desktop/copyright",
+            "usr/share/doc/playnook-desktop/changelog.gz",
+            "usr/share/man/man1/playnook-desktop.1.gz",
         ]))
         program = root / "usr" / "bin" / "playnook-desktop"
         self.assertEqual(stat.S_IMODE(program.stat().st_mode), 0o755)
@@ -138,6 +159,49 @@ class DebPackageTest(unittest.TestCase):
         entry = read_desktop_entry(desktop)
         self.assertTrue((root / "usr/bin" / entry["Exec"]).is_file(), "Exec names the installed program")
         self.assertEqual(entry["Icon"], ident)
+
+    def test_changelog_describes_this_package(self) -> None:
+        changelog = root / "usr/share/doc/playnook-desktop/changelog.gz"
+        fields = {field: subprocess.run(["dpkg-parsechangelog", "-l", str(changelog), "-S", field],
+                                        capture_output=True, text=True, check=True, timeout=30).stdout.strip()
+                  for field in ("Source", "Version", "Maintainer", "Date")}
+        self.assertEqual(fields["Source"], control("Package"))
+        self.assertEqual(fields["Version"], control("Version"))
+        self.assertEqual(fields["Maintainer"], control("Maintainer"))
+        metainfo = ET.parse(root / f"usr/share/metainfo/{program_manifest()['identifier']}.metainfo.xml")
+        released = metainfo.getroot().find("releases/release").get("date")
+        self.assertEqual(datetime.strptime(fields["Date"], "%a, %d %b %Y %H:%M:%S %z").date().isoformat(),
+                         released)
+
+
+# Lintian hints kept on purpose, and why. They are listed, never failed; only errors fail.
+KEPT_LINTIAN_HINTS = {
+    "binary-has-unneeded-section": "CPack strips with plain strip, which keeps the compilers' .comment "
+                                   "version notes (a few hundred bytes)",
+    "hardening-no-bindnow": "the build's own flags, not dpkg-buildflags; a Debian source package would "
+                            "add -Wl,-z,now",
+    "hardening-no-fortify-functions": "the build's own flags, not dpkg-buildflags; a Debian source package "
+                                      "would add -D_FORTIFY_SOURCE=2",
+}
+
+
+class LintianTest(unittest.TestCase):
+    def test_lintian_reports_no_errors(self) -> None:
+        # Run as CI runs it, as root when the build is (lintian refuses root unless told).
+        command = ["lintian", "--display-info", "--no-tag-display-limit", "--fail-on", "error", str(deb)]
+        if os.geteuid() == 0:
+            command.insert(1, "--allow-root")
+        try:
+            done = subprocess.run(command, capture_output=True, text=True, timeout=300)
+        except FileNotFoundError:
+            self.fail("lintian is not installed (scripts/install-deps.sh installs it)")
+        hints = re.findall(r"^([A-Z]): \S+: (\S+)(.*)$", done.stdout, re.M)
+        listed = [f"{level}: {tag}{rest}  -- {KEPT_LINTIAN_HINTS.get(tag, 'no reason recorded')}"
+                  for level, tag, rest in hints]
+        print("\nlintian:\n" + ("\n".join(listed) or "no hints"), file=sys.stderr)
+        report = f"{' '.join(command)}:\n{done.stdout}{done.stderr}"
+        self.assertEqual([tag for level, tag, _ in hints if level == "E"], [], report)
+        self.assertEqual(done.returncode, 0, report)
 
 
 @unittest.skipUnless(site_port_from_env(), "the build's site address is not the loopback stand-in")

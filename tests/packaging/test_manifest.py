@@ -103,7 +103,11 @@ class LinuxMetadataTest(unittest.TestCase):
         self.assertEqual(root.findtext("id"), m["identifier"])
         self.assertEqual(root.findtext("name"), m["product_name"])
         self.assertEqual(root.findtext("summary"), m["package"]["description"])
-        self.assertEqual(root.findtext("description/p"), "Playnook Arcade desktop client")
+        # The description says more than the summary does.
+        self.assertNotIn(m["package"]["description"], [p.text for p in root.findall("description/p")])
+        rating = root.find("content_rating")
+        self.assertIsNotNone(rating, "software centres show a game's content rating")
+        self.assertEqual(rating.get("type"), "oars-1.1")
         self.assertEqual(root.findtext("launchable[@type='desktop-id']"), desktop.name)
         self.assertEqual(root.findtext("provides/binary"), m["package"]["package_name"])
         releases = root.findall("releases/release")

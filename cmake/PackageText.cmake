@@ -1,0 +1,55 @@
+# Text helpers for the generated Linux package files: Debian wants prose wrapped to 80 columns and
+# dates in RFC 2822 form, AppStream wants XML-escaped text.
+
+# Wraps TEXT (words separated by single spaces, no ";") into lines of at most WIDTH characters,
+# each line prefixed with INDENT; a word longer than WIDTH stands on a line of its own.
+function(playnook_wrap_text text width indent out_var)
+  string(REPLACE " " ";" words "${text}")
+  set(lines "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(LENGTH "${indent}${line} ${word}" candidate)
+    if(line STREQUAL "")
+      set(line "${word}")
+    elseif(candidate GREATER width)
+      string(APPEND lines "${indent}${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  string(APPEND lines "${indent}${line}")
+  set(${out_var} "${lines}" PARENT_SCOPE)
+endfunction()
+
+function(playnook_xml_escape text out_var)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# "2026-12-14" -> "Mon, 14 Dec 2026 00:00:00 +0000" (the Debian changelog's date form).
+function(playnook_rfc2822_date iso_date out_var)
+  if(NOT iso_date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    message(FATAL_ERROR "date \"${iso_date}\" is not in the form YYYY-MM-DD")
+  endif()
+  set(day "${CMAKE_MATCH_3}")
+  math(EXPR year "${CMAKE_MATCH_1}")
+  math(EXPR month "${CMAKE_MATCH_2}")
+  math(EXPR month_index "${month} - 1")
+  # Day of the week by Sakamoto's method (0 is Sunday): January and February count as months
+  # of the year before.
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  list(GET offsets ${month_index} offset)
+  set(y ${year})
+  if(month LESS 3)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET weekdays ${weekday} weekday_name)
+  list(GET months ${month_index} month_name)
+  set(${out_var} "${weekday_name}, ${day} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+endfunction()
