@@ -640,7 +640,7 @@ def print_report(result: dict[str, Any]) -> None:
         print(f"  {'path':36}{'median round trip':>28}{'p99':>30}{'calls/s, 64 in flight':>28}")
         for what, ratios in result.get("transport_ratios", {}).items():
             n = next((r["n"] for r in ratios.values() if r), 0)
-            print(f"  {what + f' ({n} pairs)':36}" + "".join(
+            print(f"  {what + f' ({n} pair' + ('' if n == 1 else 's') + ')':36}" + "".join(
                 f"{fmt(ratios[key], 'x', 2):>{w}}" for key, w in zip(TRANSPORT_FIGURES, (28, 30, 28))))
     if result.get("assets"):
         a = result["assets"]
