@@ -920,7 +920,10 @@ class Client:
         """Calls recorded by tests/e2e/fake_opener.py, when the client was built to use it."""
         if not self.opener_log.exists():
             return []
-        return [json.loads(line) for line in self.opener_log.read_text().splitlines() if line.strip()]
+        # An opener may be writing its line right now: only whole lines are records.
+        text = self.opener_log.read_text()
+        whole = text[:text.rfind("\n") + 1]
+        return [json.loads(line) for line in whole.splitlines() if line.strip()]
 
     def descendants(self) -> list["Proc"]:
         return descendants_of(self.pid)
