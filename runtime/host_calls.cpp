@@ -22,6 +22,22 @@ SchemeReply to_scheme_reply(access::HttpResponse response) {
   return reply;
 }
 
+namespace {
+
+// A reply given during dispatch (a refusal, a synchronous command) is on the main thread already:
+// it is answered at once, which saves a turn of the event loop on every such call. Asynchronous
+// commands reply from a pool thread; their answer is handed to the main thread.
+template <typename Answer>
+void answer_on_main_thread(std::thread::id main_thread, const std::weak_ptr<HostState>& state, Answer answer) {
+  if (std::this_thread::get_id() == main_thread) {
+    answer();
+    return;
+  }
+  if (auto host = state.lock()) host->post(std::move(answer));
+}
+
+}  // namespace
+
 HostCalls::HostCalls(std::string invoke_key, const access::AccessTable& table, access::CommandRegistry registry,
                      std::weak_ptr<HostState> state)
     : state_(std::move(state)), dispatcher_(std::move(invoke_key), table, std::move(registry), pool_) {}
@@ -51,22 +67,14 @@ void HostCalls::on_ipc_request(const IpcSchemeRequest& request, std::function<vo
   const access::CallSource source{request.window_label, request.window_label, request.webview_address};
   std::string origin = call.origin;
   const std::thread::id main_thread = std::this_thread::get_id();
-  dispatcher_.dispatch(
-      std::move(call), source,
-      [state = state_, main_thread, finish = std::move(finish),
-       origin = std::move(origin)](const access::Reply& reply) {
-        SchemeReply response = to_scheme_reply(access::http_response(reply, origin));
-        // A reply given during dispatch (a refusal, a synchronous command) is on the main thread
-        // already: answering at once saves a turn of the event loop on every such call.
-        if (std::this_thread::get_id() == main_thread) {
-          finish(std::move(response));
-          return;
-        }
-        auto host = state.lock();
-        if (!host) return;
-        // Asynchronous commands reply from a pool thread; the engine is answered on the main thread.
-        host->post([finish, response = std::move(response)]() mutable { finish(std::move(response)); });
-      });
+  dispatcher_.dispatch(std::move(call), source,
+                       [state = state_, main_thread, finish = std::move(finish),
+                        origin = std::move(origin)](const access::Reply& reply) {
+                         SchemeReply response = to_scheme_reply(access::http_response(reply, origin));
+                         answer_on_main_thread(main_thread, state, [finish, response = std::move(response)]() mutable {
+                           finish(std::move(response));
+                         });
+                       });
 }
 
 void HostCalls::on_script_message(std::string_view text, const std::string& window_label,
@@ -79,20 +87,12 @@ void HostCalls::on_script_message(std::string_view text, const std::string& wind
   const std::thread::id main_thread = std::this_thread::get_id();
   dispatcher_.dispatch(std::move(call.value()), source,
                        [state = state_, main_thread, window_label, callback, error](const access::Reply& reply) {
-                         auto host = state.lock();
-                         if (!host) return;
                          std::string script = access::fallback_reply_script(reply.ok ? callback : error, reply);
-                         auto answer = [host, window_label, script = std::move(script)] {
-                           if (host->has_window(window_label))
+                         answer_on_main_thread(main_thread, state, [state, window_label, script = std::move(script)] {
+                           auto host = state.lock();
+                           if (host && host->has_window(window_label))
                              (void)host->backend().evaluate_script(window_label, script);
-                         };
-                         // As on the primary path: a reply given during dispatch is answered at once, without a
-                         // turn of the event loop; replies from the pool are evaluated on the main thread.
-                         if (std::this_thread::get_id() == main_thread) {
-                           answer();
-                           return;
-                         }
-                         host->post(std::move(answer));
+                         });
                        });
 }
 

@@ -310,23 +310,18 @@ GObjectPtr<GdkPixbuf> decode_png_icon(const PngIcon& icon) {
 void GtkBackend::set_default_icon() {
   // Every size: the window manager, the dock and the About panel each pick the one they draw best.
   std::vector<GObjectPtr<GdkPixbuf>> pixbufs;
-  GList* list = nullptr;
-  auto offer = [&](const RgbaIcon& icon) {
-    if (icon.width == 0 ||
-        icon.pixels.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4)
-      return;
+  const RgbaIcon& icon = config_.default_icon;
+  if (icon.width != 0 &&
+      icon.pixels.size() == static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
     // The compiled-in pixels are used in place, without a copy.
     pixbufs.emplace_back(gdk_pixbuf_new_from_data(icon.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
                                                   icon.height, icon.width * 4, nullptr, nullptr));
-    list = g_list_append(list, pixbufs.back().get());
-  };
-  offer(config_.default_icon);
-  for (const PngIcon& icon : config_.larger_icons) {
-    if (GObjectPtr<GdkPixbuf> decoded = decode_png_icon(icon)) {
-      list = g_list_append(list, decoded.get());
-      pixbufs.push_back(std::move(decoded));
-    }
   }
+  for (const PngIcon& larger : config_.larger_icons) {
+    if (GObjectPtr<GdkPixbuf> decoded = decode_png_icon(larger)) pixbufs.push_back(std::move(decoded));
+  }
+  GList* list = nullptr;
+  for (const auto& pixbuf : pixbufs) list = g_list_append(list, pixbuf.get());
   if (list != nullptr) gtk_window_set_default_icon_list(list);
   g_list_free(list);
 }
