@@ -558,7 +558,12 @@ def fmt(stats: dict[str, float] | None, unit: str = "", digits: int = 0) -> str:
     return f"{f.format(stats['median'])}{unit} [{f.format(stats['min'])}-{f.format(stats['max'])}]"
 
 
-TRANSPORT_FIGURES = ("median_us", "p99_us", "calls_per_s")
+# The round trip is judged on the mean of the middle half of the calls: the page's timer moves
+# in 20 us steps, so a median is a multiple of 20 us (about 8% of a round trip here), coarser
+# than the limits it is held to; the median is reported beside it.
+TRANSPORT_FIGURES = ("mid_mean_us", "median_us", "p99_us", "calls_per_s")
+TRANSPORT_HEADINGS = ("round trip, middle-half mean", "median", "p99", "calls/s, 64 in flight")
+TRANSPORT_WIDTHS = (32, 26, 28, 26)
 
 LOAD_METRICS = [
     ("first_map_ms", "exec to first window shown (its background)", "ms", 0),
@@ -630,18 +635,19 @@ def print_report(result: dict[str, Any]) -> None:
     if result.get("transports"):
         print()
         print("Host-call round trip (timed in the page with performance.now(); every call answered)")
-        print(f"  {'path':36}{'median round trip':>28}{'p99':>30}{'calls/s, 64 in flight':>28}")
+        print(f"  {'path':36}" + "".join(f"{h:>{w}}" for h, w in zip(TRANSPORT_HEADINGS, TRANSPORT_WIDTHS)))
         for label, t in result["transports"].items():
-            print(f"  {label:36}{fmt(t['median_us'], ' us'):>28}{fmt(t['p99_us'], ' us'):>30}"
-                  f"{fmt(t['calls_per_s']):>28}")
+            print(f"  {label:36}" + "".join(
+                f"{fmt(t[key], '' if key == 'calls_per_s' else ' us'):>{w}}"
+                for key, w in zip(TRANSPORT_FIGURES, TRANSPORT_WIDTHS)))
         print("  (over the rounds: median [min-max] of each round's figure)")
         print()
         print("Host-call paired ratios, client/raw of each round's pair: median [min-max] over the rounds")
-        print(f"  {'path':36}{'median round trip':>28}{'p99':>30}{'calls/s, 64 in flight':>28}")
+        print(f"  {'path':36}" + "".join(f"{h:>{w}}" for h, w in zip(TRANSPORT_HEADINGS, TRANSPORT_WIDTHS)))
         for what, ratios in result.get("transport_ratios", {}).items():
             n = next((r["n"] for r in ratios.values() if r), 0)
             print(f"  {what + f' ({n} pair' + ('' if n == 1 else 's') + ')':36}" + "".join(
-                f"{fmt(ratios[key], 'x', 2):>{w}}" for key, w in zip(TRANSPORT_FIGURES, (28, 30, 28))))
+                f"{fmt(ratios[key], 'x', 2):>{w}}" for key, w in zip(TRANSPORT_FIGURES, TRANSPORT_WIDTHS)))
     if result.get("assets"):
         a = result["assets"]
         print()
@@ -701,7 +707,7 @@ def targets(result: dict[str, Any]) -> list[dict[str, Any]]:
 
     for what in ("primary path", "fallback path"):
         add(f"host-call round trip, {what}, vs raw transport",
-            result.get("transport_ratios", {}).get(what, {}).get("median_us"), 1.25, "x")
+            result.get("transport_ratios", {}).get(what, {}).get("mid_mean_us"), 1.25, "x")
     add("calls/s with 64 in flight, path remote pages use (primary)",
         med("client-primary (ipc scheme fetch)", "calls_per_s"), 12000, "", higher_is_better=True)
     assets = result.get("assets")
@@ -742,6 +748,8 @@ def main() -> int:
     parser.add_argument("--compositing-variants", action="store_true",
                         help="also run the bare window with the engine's defaults and the client with compositing on")
     parser.add_argument("--json")
+    parser.add_argument("--transport-only", action="store_true",
+                        help="only the host-call rounds (no start-up pairs): for work on the transports")
     args = parser.parse_args()
 
     url = urllib.parse.urlsplit(args.site_url)
@@ -785,7 +793,7 @@ def main() -> int:
     try:
         # Start-up, memory and CPU: one run of each kind per pair, the order rotating.
         server.mode = "load"
-        for pair in range(args.pairs):
+        for pair in range(0 if args.transport_only else args.pairs):
             order = kinds[pair % len(kinds):] + kinds[:pair % len(kinds)]
             for kind in order:
                 run = runner.run(kind, "load")
@@ -833,14 +841,16 @@ def main() -> int:
                         continue
                     transport_runs.append(run)
                     got[label] = run
-                    log(f"transport round {round_ + 1} {label:36} median {run['median_us']:7.0f} us  "
+                    log(f"transport round {round_ + 1} {label:36} mid-mean {run['mid_mean_us']:5.0f} us  "
+                        f"median {run['median_us']:5.0f} us  "
                         f"p99 {run['p99_us']:7.0f} us  {run['calls_per_s']:8.0f} calls/s")
                 client_run, raw_run = got.get(client_plan[0]), got.get(raw_plan[0])
                 if client_run and raw_run:
                     for key in TRANSPORT_FIGURES:
                         paired[what][key].append((client_run[key], raw_run[key]))
                     log(f"transport round {round_ + 1} {what}: client/raw "
-                        f"{client_run['median_us'] / raw_run['median_us']:.2f}x")
+                        f"{client_run['mid_mean_us'] / raw_run['mid_mean_us']:.2f}x (medians "
+                        f"{client_run['median_us'] / raw_run['median_us']:.2f}x)")
         labels = [plan[0] for _, raw_plan, client_plan in paths for plan in (raw_plan, client_plan)]
         result["transports"] = {
             label: {key: spread([r[key] for r in transport_runs if r["label"] == label]) for key in TRANSPORT_FIGURES}
@@ -871,9 +881,9 @@ def main() -> int:
         Path(args.json).write_text(json.dumps(result, indent=1))
         print(f"\nJSON written to {args.json}")
     # A run that failed is a broken suite, not a slow one.
-    needed = {"client", "bare"}
+    needed = set() if args.transport_only else {"client", "bare"}
     got = {r["kind"] for r in result["runs"]}
-    if not needed <= got or not all(r and r.get("median_us") for r in result.get("transport_ratios", {}).values()):
+    if not needed <= got or not all(r and r.get("mid_mean_us") for r in result.get("transport_ratios", {}).values()):
         log("the bench did not complete: see the failures above")
         return 1
     return 0

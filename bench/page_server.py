@@ -211,6 +211,12 @@ TRANSPORT_PAGE = """<!doctype html>
       samples[i] = performance.now() - t0;
     }
     const sorted = Array.from(samples).sort((a, b) => a - b);
+    // The mean of the middle half: performance.now() moves in 20 us steps, so a median is
+    // always a multiple of 20 us, while the calls' own spread dithers this mean below the step.
+    let middle = 0;
+    const low = Math.floor(sorted.length / 4), high = Math.max(low + 1, Math.floor(3 * sorted.length / 4));
+    for (let i = low; i < high; i++) middle += sorted[i];
+    middle /= high - low;
     // Throughput: keep `inFlight` calls outstanding until `total` have been answered.
     let sent = 0, answered = 0;
     const t1 = performance.now();
@@ -228,6 +234,7 @@ TRANSPORT_PAGE = """<!doctype html>
     const seconds = (performance.now() - t1) / 1000;
     await report({event: "transport", path: PARAMS.path, label: PARAMS.label,
                   sequential: PARAMS.sequential, median_us: 1000 * percentile(sorted, 0.5),
+                  mid_mean_us: 1000 * middle,
                   p99_us: 1000 * percentile(sorted, 0.99), min_us: 1000 * sorted[0],
                   max_us: 1000 * sorted[sorted.length - 1], in_flight: PARAMS.inFlight,
                   total: PARAMS.total, calls_per_s: PARAMS.total / seconds,

@@ -11,6 +11,7 @@
 #   --pairs N      pairs of start-up runs and transport rounds (full run: 9)
 #   --quick        one pair, short transport runs, no compositing variants, Chromium only if
 #                  already installed (about a minute once built); CI runs this
+#   --transport-only  only the host-call rounds, no start-up pairs (for work on the transports)
 #   --no-build     use the programs given with --client, --bare, --assets (and --site-url,
 #                  the address compiled into that client) instead of building
 set -euo pipefail
@@ -25,6 +26,7 @@ port=18795
 chromium_wanted=1
 build_dir=${PLAYNOOK_BENCH_BUILD_DIR:-$repo/build/bench}
 client="" bare="" assets="" site_url="" shim=""
+extra=()
 
 while (($#)); do
   case "$1" in
@@ -34,12 +36,13 @@ while (($#)); do
     --pairs) pairs=$2; shift ;;
     --port) port=$2; shift ;;
     --no-chromium) chromium_wanted=0 ;;
+    --transport-only) extra+=(--transport-only) ;;
     --build-dir) build_dir=$2; shift ;;
     --client) client=$2; shift ;;
     --bare) bare=$2; shift ;;
     --assets) assets=$2; shift ;;
     --site-url) site_url=$2; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -88,6 +91,7 @@ else
   [[ -n $shim && -f $shim ]] && args+=(--force-compositing "$shim")
 fi
 [[ -n $json ]] && args+=(--json "$json")
+args+=("${extra[@]}")
 
 # The runs inherit the caller's session bus, if there is one (CI has none).
 exec /usr/bin/python3 "$here/bench.py" "${args[@]}"

@@ -1,5 +1,6 @@
 // The fallback path's JSON envelope: any text gives a call or an error, a call always names a
-// command and carries a payload the reply script can be built around.
+// command and carries a payload the reply script can be built around, and the quick reading of
+// the transport's own shape gives what the general reader gives.
 #include <cstdint>
 #include <string_view>
 
@@ -11,9 +12,21 @@
 using namespace playnook;
 using namespace playnook::access;
 
+namespace {
+
+bool same_reading(const Expected<IncomingCall>& a, const Expected<IncomingCall>& b) {
+  if (!a || !b) return !a && !b && a.error().message == b.error().message;
+  return a->cmd == b->cmd && a->callback == b->callback && a->error == b->error && a->invoke_key == b->invoke_key &&
+         a->origin == b->origin && a->options == b->options && a->payload == b->payload &&
+         a->payload_error == b->payload_error && a->path == b->path && a->headers.empty() == b->headers.empty();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const Expected<IncomingCall> parsed = parse_fallback_message(text);
+  FUZZ_CHECK(same_reading(parsed, parse_fallback_message_general(text)));
   if (!parsed) {
     FUZZ_CHECK(parsed.error().message.starts_with("IPC message dropped: "));
     return 0;

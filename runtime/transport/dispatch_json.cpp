@@ -49,13 +49,13 @@ std::string_view without_exception_tag(std::string_view what) {
 
 }  // namespace
 
-Expected<nlohmann::json> parse_json_bounded(std::string_view text) {
+Expected<nlohmann::json> parse_json_bounded(std::string_view text, std::size_t max_depth) {
   if (text.size() > kMaxJsonTextBytes) {
     return Error{"invalid JSON payload: " + std::to_string(text.size()) + " bytes is more than the limit of " +
                  std::to_string(kMaxJsonTextBytes) + " bytes"};
   }
-  if (nesting_depth(text, kMaxJsonDepth) > kMaxJsonDepth) {
-    return Error{"invalid JSON payload: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+  if (nesting_depth(text, max_depth) > max_depth) {
+    return Error{"invalid JSON payload: nested deeper than " + std::to_string(max_depth) + " levels"};
   }
   try {
     return nlohmann::json::parse(text);

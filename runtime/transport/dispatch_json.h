@@ -16,8 +16,9 @@ inline constexpr std::size_t kMaxJsonDepth = 512;
 // Larger JSON texts are refused: a parsed value takes many times its text's size in memory.
 inline constexpr std::size_t kMaxJsonTextBytes = std::size_t{32} * 1024 * 1024;
 
-// Parses `text` as one JSON document. Errors read "invalid JSON payload: ...".
-Expected<nlohmann::json> parse_json_bounded(std::string_view text);
+// Parses `text` as one JSON document nested at most `max_depth` deep. Errors read
+// "invalid JSON payload: ...".
+Expected<nlohmann::json> parse_json_bounded(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
 
 // Compact JSON text that never throws: invalid UTF-8 in strings becomes U+FFFD.
 // With `ascii_only`, every non-ASCII character is written as a \u escape.

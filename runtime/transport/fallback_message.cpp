@@ -1,9 +1,11 @@
 #include "runtime/transport/fallback_message.h"
 
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "runtime/transport/dispatch_json.h"
+#include "runtime/transport/plain_envelope.h"
 
 namespace playnook::access {
 namespace {
@@ -40,9 +42,71 @@ Expected<std::vector<std::uint8_t>> bytes_from_array(const json& payload) {
   return bytes;
 }
 
+// Sets the payload as "payloadType" says: JSON by default, bytes from an array of byte values.
+void set_payload(IncomingCall& call, json payload, const json* type) {
+  if (type == nullptr || (type->is_string() && type->get_ref<const std::string&>() == "json")) {
+    call.payload = std::move(payload);
+  } else if (type->is_string() && type->get_ref<const std::string&>() == "bytes") {
+    auto bytes = bytes_from_array(payload);
+    if (bytes) {
+      call.payload = std::move(*bytes);
+    } else {
+      call.payload = json();
+      call.payload_error = bytes.error().message;
+    }
+  } else {
+    call.payload = json();
+    call.payload_error = "invalid payloadType " + dump_json(*type).substr(0, 32);
+  }
+}
+
+// One value of a plain envelope. The values nearly every call carries (the empty payload, and
+// the options the transport writes for a call that gave none) are made without the parser. The
+// envelope itself is one level deep, so its values may nest one less.
+std::optional<json> plain_value(std::optional<std::string_view> text) {
+  if (!text || *text == "null") return json();
+  if (*text == "{}") return json::object();
+  if (*text == R"({"customProtocolIpcBlocked":true})") return json{{"customProtocolIpcBlocked", true}};
+  auto parsed = parse_json_bounded(*text, kMaxJsonDepth - 1);
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+
+// The call from an envelope of the plain shape; nullopt where its payload or options are not
+// JSON, which the general reader reports.
+std::optional<IncomingCall> call_from_plain(const PlainEnvelope& envelope) {
+  auto payload = plain_value(envelope.payload);
+  auto options = plain_value(envelope.options);
+  if (!payload || !options) return std::nullopt;
+  IncomingCall call;
+  call.path = CallPath::fallback;
+  call.cmd = envelope.cmd;
+  call.callback = envelope.callback;
+  call.error = envelope.error;
+  if (envelope.invoke_key) call.invoke_key = *envelope.invoke_key;
+  if (envelope.page_url) call.origin = *envelope.page_url;
+  if (options->is_object()) call.options = std::move(*options);
+  if (envelope.payload_type) {
+    const json type(*envelope.payload_type);
+    set_payload(call, std::move(*payload), &type);
+  } else {
+    set_payload(call, std::move(*payload), nullptr);
+  }
+  return call;
+}
+
 }  // namespace
 
 Expected<IncomingCall> parse_fallback_message(std::string_view text) {
+  if (text.size() <= kMaxJsonTextBytes) {
+    if (const auto plain = read_plain_envelope(text)) {
+      if (auto call = call_from_plain(*plain)) return std::move(*call);
+    }
+  }
+  return parse_fallback_message_general(text);
+}
+
+Expected<IncomingCall> parse_fallback_message_general(std::string_view text) {
   auto parsed = parse_json_bounded(text);
   if (!parsed) return Error{"IPC message dropped: " + parsed.error().message};
   json& envelope = *parsed;
@@ -70,23 +134,8 @@ Expected<IncomingCall> parse_fallback_message(std::string_view text) {
   if (const json* options = member(envelope, "options"); options != nullptr && options->is_object()) {
     call.options = *options;
   }
-
   json payload = envelope.contains("payload") ? std::move(envelope["payload"]) : json();
-  const json* type = member(envelope, "payloadType");
-  if (type == nullptr || (type->is_string() && type->get_ref<const std::string&>() == "json")) {
-    call.payload = std::move(payload);
-  } else if (type->is_string() && type->get_ref<const std::string&>() == "bytes") {
-    auto bytes = bytes_from_array(payload);
-    if (bytes) {
-      call.payload = std::move(*bytes);
-    } else {
-      call.payload = json();
-      call.payload_error = bytes.error().message;
-    }
-  } else {
-    call.payload = json();
-    call.payload_error = "invalid payloadType " + dump_json(*type).substr(0, 32);
-  }
+  set_payload(call, std::move(payload), member(envelope, "payloadType"));
   return call;
 }
 

@@ -15,6 +15,11 @@ namespace playnook::access {
 // callback identifiers); the caller drops the message and may log the error text. A missing or
 // non-string invoke key still gives a call, so the key test reports it like any other wrong key.
 // A payload that cannot be read is carried in `payload_error` and answered after the key test.
+//
+// Envelopes of the shape the page's transport writes are read without building a tree of the
+// whole text (see plain_envelope.h); every other text goes to the general reader below, which
+// gives the same result for every text, only slower.
 Expected<IncomingCall> parse_fallback_message(std::string_view text);
+Expected<IncomingCall> parse_fallback_message_general(std::string_view text);
 
 }  // namespace playnook::access

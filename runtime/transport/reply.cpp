@@ -1,5 +1,7 @@
 #include "runtime/transport/reply.h"
 
+#include <algorithm>
+
 #include "runtime/transport/dispatch_json.h"
 
 namespace playnook::access {
@@ -17,6 +19,20 @@ std::vector<std::uint8_t> to_bytes(std::string_view text) { return {text.begin()
 void add_cors_headers(HttpResponse& response, std::optional<std::string_view> origin) {
   response.headers.emplace_back("Access-Control-Allow-Origin", origin ? std::string(*origin) : std::string("*"));
   response.headers.emplace_back("Access-Control-Expose-Headers", "Kestrel-Response");
+}
+
+// JSON string text of a reply's text in plain ASCII. Most are messages of printable ASCII with
+// nothing to escape, written as they are; any other is left to the serialiser.
+std::string ascii_string_text(const std::string& text) {
+  const bool plain =
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+  if (!plain) return dump_json(nlohmann::json(text), /*ascii_only=*/true);
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
 }
 
 }  // namespace
@@ -68,7 +84,7 @@ std::string fallback_reply_script(std::uint32_t callback_id, const Reply& reply)
   const std::string argument = std::visit(
       Overloaded{
           [](const nlohmann::json& value) { return dump_json(value, /*ascii_only=*/true); },
-          [](const std::string& text) { return dump_json(nlohmann::json(text), /*ascii_only=*/true); },
+          [](const std::string& text) { return ascii_string_text(text); },
           [](const std::vector<std::uint8_t>& bytes) { return dump_json(nlohmann::json(bytes), /*ascii_only=*/true); },
       },
       reply.body);

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "runtime/transport/dispatch_json.h"
 #include "runtime/transport/fallback_message.h"
+#include "runtime/transport/plain_envelope.h"
 
 namespace playnook::access {
 namespace {
@@ -111,6 +113,77 @@ TEST(TransportFallback, HugeMessageIsRefusedNotCrashed) {
   const auto result = parse_fallback_message(text);
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().message.find("limit"), std::string::npos) << result.error().message;
+}
+
+// Everything a reading gives, as one text to compare.
+std::string describe(const Expected<IncomingCall>& read) {
+  if (!read) return "error: " + read.error().message;
+  const IncomingCall& call = *read;
+  std::string payload = std::holds_alternative<nlohmann::json>(call.payload)
+                            ? dump_json(std::get<nlohmann::json>(call.payload))
+                            : "bytes " + dump_json(nlohmann::json(std::get<std::vector<std::uint8_t>>(call.payload)));
+  return call.cmd + " | " + std::to_string(call.callback) + " " + std::to_string(call.error) + " | " + call.invoke_key +
+         " | " + call.origin + " | " + dump_json(call.options) + " | " + payload + " | " +
+         call.payload_error.value_or("-") + " | " + std::to_string(static_cast<int>(call.path));
+}
+
+TEST(TransportFallback, QuickReadingAgreesWithTheGeneralReader) {
+  const std::string head = R"({"cmd":"plugin:app|version","callback":3735928559,"error":0,)";
+  const std::string tail =
+      R"("__KESTREL_INVOKE_KEY__":"k3y","__KESTREL_PAGE_URL__":"https://playnook.example/arcade?x=1#y"})";
+  // Whether the quick reader delimits the text, and the text.
+  const std::vector<std::pair<bool, std::string>> cases = {
+      // What the page's transport writes.
+      {true, head + R"("payload":{},"options":{"customProtocolIpcBlocked":true},)" + tail},
+      {true, head + R"("payload":{"path":"a \"quoted\" \\ \u00e9 é {[","n":[1,2.5e3,null,true]},"options":{},)" + tail},
+      {true, head + R"("payload":[0,127,255],"options":null,"payloadType":"bytes",)" + tail},
+      {true, head + R"("payload":[256],"payloadType":"bytes",)" + tail},
+      {true, head + R"("payload":"text","payloadType":"xml",)" + tail},
+      {true, head + R"("payload":"x","payloadType":"json",)" + tail},
+      {true, R"({"cmd":"c","callback":1,"error":2})"},
+      {true, " {\n\t\"cmd\" : \"c\" ,\r\"callback\":1 ,\"error\" :2 ,\"payload\": 7 } \n"},
+      {true, head + R"("payload":)" + std::string(511, '[') + std::string(511, ']') + "," + tail},
+      {true, head + R"("payload":")" + std::string(600, '[') + R"(",)" + tail},
+      {true, head + R"("options":[1],)" + tail},
+      {true, head + R"("options":{"customProtocolIpcBlocked":false},)" + tail},
+      {true, head + R"("options":{"customProtocolIpcBlocked":true,"headers":{"a":"b"}},)" + tail},
+      // Delimited, but the payload is too deep or not JSON: the general reader reports it.
+      {true, head + R"("payload":)" + std::string(512, '[') + std::string(512, ']') + "," + tail},
+      {true, head + R"("payload":{"a":1],)" + tail},
+      {true, head + R"("payload":tru,)" + tail},
+      // Read by the general reader, to the same result or error.
+      {false, head + R"("payload":{"a":"}",)" + tail},
+      {false, head + R"("payload":[1,2)"},
+      {false, R"({"cmd":"c\u0041","callback":1,"error":2})"},
+      {false, "{\"cmd\":\"caf\xc3\xa9\",\"callback\":1,\"error\":2}"},
+      {false, "{\"cmd\":\"\xff\",\"callback\":1,\"error\":2}"},
+      {false, R"({"cmd":"c","callback":1,"error":2,"cmd":"d"})"},
+      {false, R"({"cmd":"c","callback":1,"error":2,"extra":{"x":[]}})"},
+      {false, R"({"cmd":"c","callback":1,"error":2,"__KESTREL_INVOKE_KEY__":42})"},
+      {false, R"({"cmd":"c","callback":1,"error":2,"__KESTREL_PAGE_URL__":null})"},
+      {false, R"({"cmd":"c","callback":1,"error":2,"payloadType":7,"payload":[]})"},
+      {false, R"({"cmd":"","callback":1,"error":2})"},
+      {false, R"({"cmd":"c","callback":01,"error":2})"},
+      {false, R"({"cmd":"c","callback":1.0,"error":2})"},
+      {false, R"({"cmd":"c","callback":1e2,"error":2})"},
+      {false, R"({"cmd":"c","callback":-1,"error":2})"},
+      {false, R"({"cmd":"c","callback":4294967296,"error":2})"},
+      {false, R"({"cmd":"c","callback":42949672950,"error":2})"},
+      {false, R"({"cmd":"c","callback":1})"},
+      {false, R"({"cmd":"c","callback":1,"error":2,})"},
+      {false, R"({"cmd":"c","callback":1,"error":2}})"},
+      {false, R"({"cmd":"c","callback":1,"error":2} x)"},
+      {false, R"({"cmd":"c" "callback":1,"error":2})"},
+      {false, R"({"cmd":"c","callback":1 2,"error":2})"},
+      {false, head + std::string("\"payload\":99\0\0x\"}", 17)},
+      {false, R"(["cmd","c"])"},
+      {false, ""},
+  };
+  for (const auto& [quick, text] : cases) {
+    EXPECT_EQ(read_plain_envelope(text).has_value(), quick) << text.substr(0, 120);
+    EXPECT_EQ(describe(parse_fallback_message(text)), describe(parse_fallback_message_general(text)))
+        << text.substr(0, 120);
+  }
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ TEST(TransportReply, FallbackScriptIsSafeForAnyPayload) {
        R"(window.__KESTREL_INTERNALS__.runCallback(3, "quote \" backslash \\ newline \n </script>"))"},
       {5, Reply::json("\xe2\x80\xa8 line\xe2\x80\xa9sep \xc3\xa9"),
        R"(window.__KESTREL_INTERNALS__.runCallback(5, "\u2028 line\u2029sep \u00e9"))"},
+      {4, Reply::error("caf\xc3\xa9 \x7f bad\xff"),
+       R"(window.__KESTREL_INTERNALS__.runCallback(4, "caf\u00e9 \u007f bad\ufffd"))"},
       {6, Reply::bytes({0, 1, 255}), R"(window.__KESTREL_INTERNALS__.runCallback(6, [0,1,255]))"},
       {7, Reply::json(std::string("\0)\x1b", 3)), R"(window.__KESTREL_INTERNALS__.runCallback(7, "\u0000)\u001b"))"},
   };
