@@ -45,11 +45,9 @@ Origin classify_call_origin(const IncomingCall& call, const CallSource& source) 
     return RemoteOrigin{source.frame->origin};
   }
   const Origin page = classify_origin(call.origin);
+  if (!std::holds_alternative<LocalOrigin>(page)) return RemoteOrigin{call.origin};  // also when it named none
   Origin webview = classify_origin(source.webview_address);
-  const bool page_local = std::holds_alternative<LocalOrigin>(page);
-  const bool webview_local = std::holds_alternative<LocalOrigin>(webview);
-  if (page_local && webview_local) return LocalOrigin{};
-  if (!page_local) return RemoteOrigin{call.origin};  // also when the page named no address
+  if (std::holds_alternative<LocalOrigin>(webview)) return LocalOrigin{};
   return webview;
 }
 
