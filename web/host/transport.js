@@ -294,11 +294,18 @@
 
   // ---- entry point ---------------------------------------------------------------------
 
+  // Identifiers are passed through as they are when they are numbers already. Half of them are
+  // above 2^31, and converting them made the engine's optimised code of this function guess a
+  // small integer, fail, and be compiled again and again.
+  function callbackId(value) {
+    return typeof value === "number" ? value : toNumber(value);
+  }
+
   function postMessage(message) {
     const call = objectCreate(null);
     call.cmd = toText(message.cmd);
-    call.callback = toNumber(message.callback);
-    call.error = toNumber(message.error);
+    call.callback = callbackId(message.callback);
+    call.error = callbackId(message.error);
     call.options = message.options;
     call.body = serialisePayload(message.payload);
     call.failedOver = false;
