@@ -20,6 +20,9 @@ inline constexpr std::size_t kMaxJsonTextBytes = std::size_t{32} * 1024 * 1024;
 // "invalid JSON payload: ...".
 Expected<nlohmann::json> parse_json_bounded(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
 
+// A character a JSON string holds as it is, in text kept to printable ASCII: no escape needed.
+constexpr bool is_plain_json_char(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
 // Compact JSON text that never throws: invalid UTF-8 in strings becomes U+FFFD.
 // With `ascii_only`, every non-ASCII character is written as a \u escape.
 std::string dump_json(const nlohmann::json& value, bool ascii_only = false);

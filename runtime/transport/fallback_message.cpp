@@ -86,12 +86,8 @@ std::optional<IncomingCall> call_from_plain(const PlainEnvelope& envelope) {
   if (envelope.invoke_key) call.invoke_key = *envelope.invoke_key;
   if (envelope.page_url) call.origin = *envelope.page_url;
   if (options->is_object()) call.options = std::move(*options);
-  if (envelope.payload_type) {
-    const json type(*envelope.payload_type);
-    set_payload(call, std::move(*payload), &type);
-  } else {
-    set_payload(call, std::move(*payload), nullptr);
-  }
+  const json type = envelope.payload_type ? json(*envelope.payload_type) : json();
+  set_payload(call, std::move(*payload), envelope.payload_type ? &type : nullptr);
   return call;
 }
 

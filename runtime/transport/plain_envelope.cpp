@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "runtime/transport/dispatch_json.h"
+
 namespace playnook::access {
 namespace {
 
@@ -30,7 +32,7 @@ class Scanner {
     while (pos_ < text_.size()) {
       const char c = text_[pos_];
       if (c == '"') return text_.substr(start, pos_++ - start);
-      if (c == '\\' || c < 0x20 || c > 0x7E) return std::nullopt;
+      if (!is_plain_json_char(c)) return std::nullopt;
       ++pos_;
     }
     return std::nullopt;

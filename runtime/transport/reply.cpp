@@ -24,9 +24,8 @@ void add_cors_headers(HttpResponse& response, std::optional<std::string_view> or
 // JSON string text of a reply's text in plain ASCII. Most are messages of printable ASCII with
 // nothing to escape, written as they are; any other is left to the serialiser.
 std::string ascii_string_text(const std::string& text) {
-  const bool plain =
-      std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
-  if (!plain) return dump_json(nlohmann::json(text), /*ascii_only=*/true);
+  if (!std::all_of(text.begin(), text.end(), is_plain_json_char))
+    return dump_json(nlohmann::json(text), /*ascii_only=*/true);
   std::string quoted;
   quoted.reserve(text.size() + 2);
   quoted += '"';
