@@ -37,12 +37,12 @@ class SoundServer:
         # Its own HOME and runtime folder: nothing of the user's sound set-up is read or written.
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.folder),
                "XDG_RUNTIME_DIR": str(self.folder)}
-        self.proc = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-             "--log-target=stderr", f"--load=module-native-protocol-unix socket={self.socket} auth-anonymous=1",
-             f"--load=module-null-sink sink_name={SINK}"],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=open(self.folder / "server.log", "wb"), start_new_session=True)
+        with open(self.folder / "server.log", "wb") as log:
+            self.proc = subprocess.Popen(
+                ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                 "--log-target=stderr", f"--load=module-native-protocol-unix socket={self.socket} auth-anonymous=1",
+                 f"--load=module-null-sink sink_name={SINK}"],
+                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
         deadline = time.monotonic() + 10
         while subprocess.run(["pactl", "info"], env=self._tool_env(), capture_output=True).returncode != 0:
             if self.proc.poll() is not None or time.monotonic() > deadline:
