@@ -210,11 +210,11 @@ class FullScreenTest(GameTestCase):
         self.site.run_js("game.consumeKeys = true; return true", page)
 
     def hint_pixels(self) -> int:
-        """Pixels of the full-screen note's dark panel at the top middle of the screen (the game
-        paints every pixel of its canvas in a bright colour)."""
+        """Pixels of the full-screen note's dark panel at the top middle of the screen: dark, but
+        not the black around the window (the game paints its canvas in bright colours)."""
         width, _ = self.x.screen_size
         image = self.x.screenshot(Rect(width // 2 - 150, 0, 300, 120))
-        return image.count(lambda r, g, b: max(r, g, b) < 60)
+        return image.count(lambda r, g, b: 0 < max(r, g, b) < 60)
 
     def test_window_and_element_full_screen_give_the_game_the_whole_screen(self) -> None:
         client, main, page = self.start_game()
@@ -290,8 +290,16 @@ class FullScreenTest(GameTestCase):
 
     def test_entering_full_screen_shows_how_to_leave_and_the_note_fades_without_taking_clicks(self) -> None:
         client, main, page = self.start_game()
+        main.key("f")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True], 5, message="element full screen")
+        self.wait_for(lambda: self.hint_pixels() > 1000, 3, message="the note on element full screen")
+        self.snap("element-full-screen-note")
+        main.key("Escape")
+        self.wait_size(page, WEB_VIEW, "after element full screen")
+        self.assertEqual(self.hint_pixels(), 0, "the note goes with full screen")
+
         self.enter_window_full_screen(main, page)
-        self.wait_for(lambda: self.hint_pixels() > 1000, 3, message="the note on entering full screen")
+        self.wait_for(lambda: self.hint_pixels() > 1000, 3, message="the note on window full screen")
         self.snap("window-full-screen-note")
         width, _ = self.x.screen_size
         self.x.click(width // 2, 60)  # on the note: the game locks the pointer when its canvas is pressed
@@ -300,10 +308,6 @@ class FullScreenTest(GameTestCase):
         self.wait_for(lambda: self.hint_pixels() == 0, 8, message="the note to fade")
         main.key("F11")
         self.wait_size(page, WEB_VIEW, "after window full screen")
-
-        main.key("f")
-        self.wait_for(lambda: self.hint_pixels() > 1000, 3, message="the note on element full screen")
-        self.snap("element-full-screen-note")
         self.assertTrue(client.running())
 
 
