@@ -9,6 +9,7 @@
 import array
 import math
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -64,16 +65,31 @@ class SoundServer:
     def _tool_env(self) -> dict[str, str]:
         return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.folder), **self.env()}
 
-    def peak_dbfs(self, seconds: float) -> float:
-        """The loudest sample the sink plays during `seconds`, in dB below full scale."""
+    def peak_dbfs(self, seconds: float, timeout: float = 15.0) -> float:
+        """The loudest sample of `seconds` of what the sink plays, in dB below full scale
+        (recorded from when the recorder is connected, however long that takes)."""
         rate = 8000
+        wanted = int(rate * seconds) * 2
         rec = subprocess.Popen(["parec", f"--device={SINK}.monitor", "--raw", "--format=s16le", "--channels=1",
                                 f"--rate={rate}", "--latency-msec=50"],
                                env=self._tool_env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        time.sleep(seconds)
-        rec.terminate()
-        data, _ = rec.communicate(timeout=5)
-        samples = array.array("h", data[:len(data) // 2 * 2])
+        assert rec.stdout is not None
+        data = b""
+        deadline = time.monotonic() + timeout
+        try:
+            while len(data) < wanted and time.monotonic() < deadline:
+                ready, _, _ = select.select([rec.stdout], [], [], 0.2)
+                if ready:
+                    chunk = os.read(rec.stdout.fileno(), wanted - len(data))
+                    if not chunk:
+                        break
+                    data += chunk
+        finally:
+            rec.terminate()
+            rec.communicate(timeout=5)
+        if len(data) < wanted:
+            raise AssertionError(f"recorded {len(data)} of {wanted} bytes from the sink")
+        samples = array.array("h", data)
         peak = max((abs(s) for s in samples), default=0)
         return 20 * math.log10(peak / 32768) if peak else SILENCE_DBFS
 
