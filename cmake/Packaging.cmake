@@ -118,7 +118,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PLAYNOOK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION ${PLAYNOOK_DEBIAN_SECTION})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The engine plays sound and video through GStreamer plug-ins, which no library scan finds. The
+# engine's package only recommends some, and installs without recommendations leave them out.
+# Needed: without plugins-base and plugins-good there is no sound at all; without libav, AAC
+# (.m4a, most .mp4 sound) and H.264 fail to load. Recommended: without plugins-bad and gl the
+# engine warns (no fakevideosink, WebVTT encoder, GL video sink) but sound and video still play.
+set(_depends gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav)
 if(PLAYNOOK_OPENER STREQUAL "/usr/bin/xdg-open")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+  list(APPEND _depends xdg-utils)
 endif()
+list(JOIN _depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-gl")
 include(CPack)

@@ -36,6 +36,8 @@ struct BackendConfig {
   // The application's reverse-DNS identifier: its name on the session bus, its window class and
   // the name of its desktop entry. A later launch with the same id hands over to this one.
   std::string application_id;
+  // The name people know the application by ("Playnook Arcade"): sound settings list it so.
+  std::string application_name;
   // Directory name under the user's data and cache directories for the web view's data store.
   std::string data_directory_name;
   // The icon of every window that sets none.

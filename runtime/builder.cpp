@@ -32,6 +32,7 @@ BackendConfig backend_config(const std::shared_ptr<const context::Context>& ctx,
                              std::vector<std::string_view> plugin_scripts) {
   BackendConfig config;
   config.application_id = std::string(ctx->manifest.identity.identifier);
+  config.application_name = std::string(ctx->manifest.identity.product_name);
   config.data_directory_name = config.application_id;
   config.default_icon = RgbaIcon{ctx->default_icon.rgba, static_cast<int>(ctx->default_icon.width),
                                  static_cast<int>(ctx->default_icon.height)};

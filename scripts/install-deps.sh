@@ -23,6 +23,10 @@ packages=(
   dpkg-dev file desktop-file-utils appstream lintian
   # fonts, so pages render text
   fonts-dejavu-core
+  # sound and video: the engine's GStreamer plug-ins (the package depends on or recommends them all)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-plugins-bad gstreamer1.0-gl
+  # tests: a private sound server with a null sink, and its tools to record and list what plays
+  pulseaudio pulseaudio-utils
   # running: the default opener (/usr/bin/xdg-open) that hands external links to the desktop
   xdg-utils
 )

@@ -12,4 +12,9 @@ namespace playnook::host::gtk {
 // (/proc/PID/comm) stays the program's.
 void adopt_application_id(const std::string& application_id);
 
+// The name and icon the sound server shows for the application's streams. The page processes,
+// which play the sound, inherit them; a value the user's environment already sets is kept.
+// Call before the first web view starts its page process.
+void name_sound_streams(const std::string& application_name, const std::string& icon_name);
+
 }  // namespace playnook::host::gtk

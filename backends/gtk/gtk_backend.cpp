@@ -82,11 +82,12 @@ WebKitUserContentManager* make_content_manager(GtkBackend& backend, WindowRecord
 GtkWidget* make_view(GtkBackend& backend, WindowRecord& record, const WindowSettings& settings,
                      WebKitSettings* web_settings, WebKitWebView* related) {
   GObjectPtr<WebKitUserContentManager> manager(make_content_manager(backend, record, settings));
+  const GObjectPtr<WebKitWebsitePolicies> policies = policies_letting_media_play();
   if (related != nullptr)
     return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", web_settings,
-                                   "user-content-manager", manager.get(), nullptr));
+                                   "user-content-manager", manager.get(), "website-policies", policies.get(), nullptr));
   return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(), "settings", web_settings,
-                                 "user-content-manager", manager.get(), nullptr));
+                                 "user-content-manager", manager.get(), "website-policies", policies.get(), nullptr));
 }
 
 void apply_window_background(GtkWidget* window, const Color& color) {
@@ -135,6 +136,7 @@ GtkBackend::GtkBackend(BackendConfig config, LaunchToken launch) : config_(std::
                                     {[this](const LaunchToken& later) { bring_forward(later); }, [this] { quit(); }});
   if (instance_.handed_over()) return;  // the running client answers this launch: no windows
   adopt_application_id(config_.application_id);
+  name_sound_streams(config_.application_name, config_.application_id);
   // The launch feedback ends when the window it is for comes forward (the first focus request),
   // not when the first window maps.
   gtk_window_set_auto_startup_notification(FALSE);
@@ -365,7 +367,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   record->window = GTK_WINDOW(window);
-  give_page_first_look_at_keys(record->window);
+  give_page_first_look_at_keys(*record);
   gtk_window_set_title(record->window, settings.title.c_str());
   gtk_window_set_decorated(record->window, settings.decorations ? TRUE : FALSE);
   gtk_window_set_keep_above(record->window, settings.always_on_top ? TRUE : FALSE);
@@ -384,7 +386,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
     webkit_web_view_set_background_color(record->view, &rgba);
   }
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_add(GTK_CONTAINER(window), column);
+  gtk_container_add(GTK_CONTAINER(window), with_full_screen_hint(*record, column));
   // The menu bar sits above the web view, so the window grows by its height and the page keeps
   // the inner size it asked for. A frameless window has no place for one; its shortcuts still work.
   int bar_height = 0;
@@ -404,7 +406,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   gtk_widget_show(column);
 
   if (settings.resizable) {
-    gtk_window_set_default_size(record->window, whole(inner.width), whole(inner.height) + bar_height);
+    const Size first = first_window_size(record->window, inner, settings.min_inner_size, bar_height);
+    gtk_window_set_default_size(record->window, whole(first.width), whole(first.height) + bar_height);
   } else {
     // A window that cannot be resized takes the size its content asks for.
     gtk_widget_set_size_request(view, whole(inner.width), whole(inner.height));
@@ -442,6 +445,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   connect_page_trouble(*raw);
   connect_app_page_guard(*raw);
   keep_repainting_after_pointer_lock(raw->view);
+  keep_letter_f_in_element_full_screen(*raw);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
                      rec->backend->window_destroyed(rec);

@@ -25,6 +25,7 @@
 namespace playnook::host::gtk {
 
 class GtkBackend;
+struct FullScreenHint;
 
 // The main resource of a window's load in progress, watched for its end; the handlers go with it.
 class MainResourceWatch {
@@ -77,6 +78,10 @@ struct WindowRecord {
   GtkWidget* menu_bar = nullptr;
   int menu_bar_height = 0;
   bool always_on_top = false;
+  // The page has an element in full screen (the engine made the window full screen for it).
+  bool element_full_screen = false;
+  // The short "how to leave" note shown on entering full screen (full_screen_hint.cpp).
+  FullScreenHint* full_screen_hint = nullptr;
   // Last reported geometry and state, so that events fire on changes only.
   int last_x = INT32_MIN, last_y = INT32_MIN, last_width = -1, last_height = -1, last_scale = 0;
   // A file drag over the web view, claimed by the host.
@@ -179,10 +184,26 @@ void connect_app_page_guard(WindowRecord& record);
 void load_for_application(WindowRecord& record, const std::string& uri);
 
 // page_first_keys.cpp: the focused web view's page sees each key before the window's shortcuts.
-void give_page_first_look_at_keys(GtkWindow* window);
+void give_page_first_look_at_keys(WindowRecord& record);
 
 // pointer_lock_repaint.cpp: the view keeps showing new frames once a page has locked the pointer.
 void keep_repainting_after_pointer_lock(WebKitWebView* view);
+
+// media_autoplay.cpp: the policies every page's view is built with, so media plays without a click.
+GObjectPtr<WebKitWebsitePolicies> policies_letting_media_play();
+
+// full_screen_letter_f.cpp: in element full screen f and F reach the page; only Escape leaves.
+void keep_letter_f_in_element_full_screen(WindowRecord& record);
+
+// full_screen_hint.cpp: `content` in an overlay that can show how to leave full screen, on
+// entering it (`element`: a page's full screen, left with Escape; else the window's, F11).
+GtkWidget* with_full_screen_hint(WindowRecord& record, GtkWidget* content);
+void show_full_screen_hint(WindowRecord& record, bool element);
+void hide_full_screen_hint(WindowRecord& record);
+
+// first_window_size.cpp: the page area a decorated, resizable window starts with: `wanted`, or
+// less where the window with its menu bar and frame would not fit the monitor it opens on.
+Size first_window_size(GtkWindow* window, const Size& wanted, const std::optional<Size>& minimum, int menu_bar_height);
 
 // hidden_window_layout.cpp: a window created hidden gets its content size at once.
 void lay_out_hidden_window(GtkWindow* window);

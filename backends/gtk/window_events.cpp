@@ -41,11 +41,16 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 // Full screen (the window's own, or an element's, which the engine asks of the window) gives
-// the page the whole screen: the menu bar goes away until it ends.
+// the page the whole screen: the menu bar goes away until it ends. A short note says how to leave.
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto& record = *static_cast<WindowRecord*>(data);
-  if (record.menu_bar == nullptr || (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) == 0) return FALSE;
-  gtk_widget_set_visible(record.menu_bar, (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0);
+  if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) == 0) return FALSE;
+  const bool full_screen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  if (record.menu_bar != nullptr) gtk_widget_set_visible(record.menu_bar, !full_screen);
+  if (full_screen)
+    show_full_screen_hint(record, record.element_full_screen);
+  else
+    hide_full_screen_hint(record);
   return FALSE;
 }
 

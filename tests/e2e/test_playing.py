@@ -8,6 +8,7 @@ import time
 import unittest
 
 from harness import MAIN_TITLE, Client, E2ETestCase, Home, Rect, Window
+from sound_server import SILENCE_DBFS, SoundServer
 
 WEB_VIEW = (1280, 800)
 
@@ -140,6 +141,28 @@ class FirstLayoutTest(GameTestCase):
         self.assertTrue(client.running())
 
 
+class SmallScreenFirstLayoutTest(GameTestCase):
+    SCREEN = (1366, 768)  # a common laptop screen, shorter than 800 plus the title bar and menu bar
+
+    def test_the_window_fits_the_screen_and_the_game_starts_at_that_size(self) -> None:
+        client, main, page = self.start_game()
+        start = self.site.wait_report("game-start", lambda r: r["page"] == page["page"])["data"]
+        time.sleep(1)  # time for the window manager to have had its say
+        viewport = self.site.snapshot(page)["viewport"]
+        self.assertEqual((start["w"], start["h"]), (viewport["w"], viewport["h"]),
+                         "the first script saw the final size")
+        self.assertEqual(self.game_events(page, "resize"), [], "no resize after the first script")
+        self.assertEqual(start["w"], WEB_VIEW[0], "the width fits as it is")
+        self.assertLess(start["h"], WEB_VIEW[1])
+        frame = main.frame().geometry()
+        self.assertGreaterEqual(frame.y, 0)
+        self.assertLessEqual(frame.y + frame.height, self.SCREEN[1], f"the whole window is on screen ({frame})")
+        # The game's bottom edge is on screen.
+        inner = main.geometry()
+        self.assertLessEqual(inner.y + inner.height, self.SCREEN[1])
+        self.assertTrue(client.running())
+
+
 class PointerLockTest(GameTestCase):
     def assert_picture_moves(self, main: Window, when: str) -> None:
         """The middle of the game's canvas, which takes a new colour every frame, shows a new one."""
@@ -176,6 +199,23 @@ class FullScreenTest(GameTestCase):
             return viewport["w"], viewport["h"]
         self.wait_for(lambda: now() == size, 5, message=lambda: f"{what}: the page at {size} (is {now()})")
 
+    def full_screen_changes(self, page: dict) -> list[bool]:
+        return [e["element"] for e in self.game_events(page, "fullscreenchange")]
+
+    def enter_window_full_screen(self, main: Window, page: dict) -> None:
+        """F11 while the game leaves keys alone; it takes them all again afterwards."""
+        self.site.run_js("game.consumeKeys = false; return true", page)
+        main.key("F11")
+        self.wait_size(page, self.x.screen_size, "window full screen")
+        self.site.run_js("game.consumeKeys = true; return true", page)
+
+    def hint_pixels(self) -> int:
+        """Pixels of the full-screen note's dark panel at the top middle of the screen: dark, but
+        not the black around the window (the game paints its canvas in bright colours)."""
+        width, _ = self.x.screen_size
+        image = self.x.screenshot(Rect(width // 2 - 150, 0, 300, 120))
+        return image.count(lambda r, g, b: 0 < max(r, g, b) < 60)
+
     def test_window_and_element_full_screen_give_the_game_the_whole_screen(self) -> None:
         client, main, page = self.start_game()
         screen = self.x.screen_size
@@ -192,6 +232,116 @@ class FullScreenTest(GameTestCase):
         main.key("g")
         self.wait_size(page, WEB_VIEW, "after element full screen")
         self.assertTrue(client.running())
+
+    def test_in_element_full_screen_f_belongs_to_the_game_and_escape_leaves(self) -> None:
+        client, main, page = self.start_game()
+        main.key("f")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True], 5, message="element full screen")
+        self.wait_size(page, self.x.screen_size, "element full screen")
+        for key in ("f", "shift+f", "ctrl+f"):
+            main.key(key)
+        time.sleep(1)
+        in_full_screen = [k for k in self.keys_heard(page) if k["fullscreen"]]
+        self.assertEqual([(k["key"], k["code"], k["keyCode"], k["which"]) for k in in_full_screen],
+                         [("f", "KeyF", 70, 70), ("F", "KeyF", 70, 70), ("f", "KeyF", 70, 70)])
+        self.assertEqual(self.full_screen_changes(page), [True], "full screen stays")
+        main.key("Escape")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True, False], 5,
+                      message=lambda: f"Escape to leave full screen ({self.full_screen_changes(page)})")
+        self.wait_size(page, WEB_VIEW, "after Escape")
+        self.assertTrue(client.running())
+
+    def test_f11_leaves_window_full_screen_even_from_a_game_that_takes_every_key(self) -> None:
+        client, main, page = self.start_game()
+        self.enter_window_full_screen(main, page)
+        heard = len(self.keys_heard(page))
+        for key in ("Escape", "F10", "a"):
+            main.key(key)
+        self.wait_for(lambda: len(self.keys_heard(page)) == heard + 3, 5, message="the game to hear its keys")
+        self.assertIn("_NET_WM_STATE_FULLSCREEN", main.net_wm_state(), "the game's keys stay the game's")
+        main.key("F11")
+        self.wait_size(page, WEB_VIEW, "F11 out of window full screen")
+        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", main.net_wm_state())
+        time.sleep(0.5)
+        self.assertEqual([k["key"] for k in self.keys_heard(page)[heard:]], ["Escape", "F10", "a"],
+                         "F11 in full screen is not the game's")
+        # Out of full screen the game has F11 again.
+        main.key("F11")
+        self.wait_for(lambda: self.keys_heard(page)[-1]["key"] == "F11", 5, message="the game to hear F11")
+        time.sleep(0.5)
+        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", main.net_wm_state())
+        self.assertTrue(client.running())
+
+    def test_a_key_the_game_leaves_alone_reaches_it_once(self) -> None:
+        client, main, page = self.start_game()
+        self.site.run_js("game.consumeKeys = false; return true", page)
+        screen = self.x.screen_size
+        # The window keeps F11 (a key the game left alone) for itself each time, in and out of full screen.
+        for size, where in ((screen, "in full screen"), (WEB_VIEW, "out of full screen")):
+            with self.subTest(where=where):
+                main.key("F11")
+                self.wait_size(page, size, where)
+                before = len(self.keys_heard(page))
+                main.key("b")
+                time.sleep(1.5)
+                heard = [k["key"] for k in self.keys_heard(page)[before:]]
+                self.assertEqual(heard, ["b"], f"{where}: one press of b")
+        self.assertTrue(client.running())
+
+    def test_entering_full_screen_shows_how_to_leave_and_the_note_fades_without_taking_clicks(self) -> None:
+        client, main, page = self.start_game()
+        main.key("f")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True], 5, message="element full screen")
+        self.wait_for(lambda: self.hint_pixels() > 1000, 3, message="the note on element full screen")
+        self.snap("element-full-screen-note")
+        main.key("Escape")
+        self.wait_size(page, WEB_VIEW, "after element full screen")
+        self.assertEqual(self.hint_pixels(), 0, "the note goes with full screen")
+
+        self.enter_window_full_screen(main, page)
+        self.wait_for(lambda: self.hint_pixels() > 1000, 3, message="the note on window full screen")
+        self.snap("window-full-screen-note")
+        width, _ = self.x.screen_size
+        self.x.click(width // 2, 60)  # on the note: the game locks the pointer when its canvas is pressed
+        self.wait_for(lambda: any(r["page"] == page["page"] for r in self.site.reports("pointer-lock")), 5,
+                      message="the press to reach the game")
+        self.wait_for(lambda: self.hint_pixels() == 0, 8, message="the note to fade")
+        main.key("F11")
+        self.wait_size(page, WEB_VIEW, "after window full screen")
+        self.assertTrue(client.running())
+
+
+class SoundTest(E2ETestCase):
+    """A game's sound starts with the page, without a click, and the sound settings name the client."""
+
+    def play(self, sound: SoundServer, what: str) -> dict:
+        self.site.control(arcade_redirect=f"/sound?play={what}")
+        after = self.site.last_seq()
+        client = self.launch_client(env=sound.env())
+        self.x.wait_window(MAIN_TITLE, viewable=True, timeout=20, client=client)
+        return self.site.wait_report("sound", lambda r: r["seq"] > after, timeout=15)["data"]
+
+    def test_sound_plays_at_load_without_a_gesture(self) -> None:
+        # Judged twice: by what the engine tells the page, and by the level the sound server plays.
+        for what in ("tone", "aac"):
+            with self.subTest(what=what), SoundServer() as sound:
+                result = self.play(sound, what)
+                self.assertEqual(result["contextState"], "running", result)
+                if what == "tone":
+                    self.assertEqual(result["resume"], "resolved", result)
+                else:
+                    # AAC needs the codecs the package depends on.
+                    self.assertEqual(result["canPlayAac"], "probably", result)
+                    self.assertEqual(result["play"], "resolved", result)
+                    self.assertEqual(result["decode"], "resolved", result)
+                level = sound.peak_dbfs(1.5)
+                self.assertGreater(level, -20.0, f"{what}: the sink played {level:.0f} dBFS "
+                                                 f"({SILENCE_DBFS:.0f} is silence)")
+                streams = sound.sink_inputs()
+                self.assertTrue(streams, "a stream plays")
+                for stream in streams:
+                    self.assertEqual(stream.get("application.name"), "Playnook Arcade", stream)
+                    self.assertEqual(stream.get("application.icon_name"), "com.playnook.desktop", stream)
 
 
 if __name__ == "__main__":

@@ -110,6 +110,12 @@ class DebPackageTest(unittest.TestCase):
             with self.subTest(library=soname):
                 self.assertTrue(packages & names, f"{soname} comes from {packages}; Depends: {depends}")
 
+    def test_sound_and_common_codecs_come_with_the_package(self) -> None:
+        # Without these, installs that skip recommendations play no sound, or no AAC and H.264.
+        self.assertLessEqual({"gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-libav"},
+                             depends_names(control("Depends")))
+        self.assertEqual(depends_names(control("Recommends")), {"gstreamer1.0-plugins-bad", "gstreamer1.0-gl"})
+
     def test_first_run_path_installs_the_default_opener(self) -> None:
         # scripts/run.sh installs with scripts/install-deps.sh, then builds with the default opener:
         # without its package every external link of that first run would fail.

@@ -45,6 +45,7 @@ PAGES = HERE / "pages"
 PROBES = HERE / "probes"
 OTHER = HERE / "other"
 HOSTILE = HERE / "hostile"  # attack pages of the hostile-page suite, on both origins
+MEDIA = HERE / "media"  # sound clips for the pages that play sound
 
 SESSION_COOKIE = "playnook_session"
 SAFE_NAME = re.compile(r"^[A-Za-z0-9_.-]{1,64}$")
@@ -72,6 +73,7 @@ CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
     ".css": "text/css; charset=utf-8", ".json": "application/json",
     ".png": "image/png", ".svg": "image/svg+xml", ".txt": "text/plain; charset=utf-8",
+    ".m4a": "audio/mp4",
 }
 
 TARPIT_HOLD_S = 300.0
@@ -329,6 +331,10 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
                 self.arcade(path)
             elif path == "/game":
                 self.send(200, render("game.html"))
+            elif path == "/sound":
+                self.send(200, render("sound.html"))
+            elif path.startswith("/media/"):
+                self.static(MEDIA, path[len("/media/"):])
             elif path == "/slow-arcade":
                 time.sleep(min(float(self.query.get("s", "5")), 60.0))
                 self.send(200, self.arcade_page(path, ""))
