@@ -94,6 +94,18 @@ std::optional<UrlOrigin> document_origin(std::string_view address) {
   return parse_url_origin(address);
 }
 
+std::string serialize_origin(const UrlOrigin& origin) {
+  std::string text = origin.scheme + "://" + origin.host;
+  if (origin.port) text += ":" + std::to_string(*origin.port);
+  return text;
+}
+
+std::optional<UrlOrigin> parse_serialized_origin(std::string_view text) {
+  auto origin = parse_url_origin(text);
+  if (!origin || serialize_origin(*origin) != text) return std::nullopt;
+  return origin;
+}
+
 Origin classify_origin(std::string_view page_address) {
   // No application schemes are registered and the base address is the application address
   // itself, so matching its scheme and host is the whole rule.
