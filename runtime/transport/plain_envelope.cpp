@@ -54,11 +54,13 @@ class Scanner {
   }
 
   // The text of one value, found by its brackets and strings only; the caller's JSON parser
-  // checks it. Fails where the value plainly does not end before the text does.
+  // checks it. Fails where the value plainly does not end before the text does, and where its
+  // first byte cannot start a JSON value: the parser, reading the value as a text of its own,
+  // would skip a byte-order mark there that the whole envelope may not hold.
   std::optional<std::string_view> value_text() {
     skip_space();
     const std::size_t start = pos_;
-    if (pos_ == text_.size()) return std::nullopt;
+    if (pos_ == text_.size() || !can_start_value(text_[pos_])) return std::nullopt;
     const char first = text_[pos_];
     if (first == '"') {
       if (!skip_string()) return std::nullopt;
@@ -84,6 +86,9 @@ class Scanner {
  private:
   static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
   static bool is_delimiter(char c) { return is_space(c) || c == ',' || c == '}' || c == ']'; }
+  static bool can_start_value(char c) {
+    return c == '"' || c == '{' || c == '[' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n';
+  }
 
   // Past a string starting at the cursor, escapes included.
   bool skip_string() {

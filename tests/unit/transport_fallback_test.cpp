@@ -77,6 +77,9 @@ TEST(TransportFallback, MalformedMessagesAreDropped) {
       R"({"cmd":"c","callback":1})",
       invalid_utf8,
       embedded_nul,
+      // A byte-order mark is not JSON inside the text (the parser skips one only at its start).
+      "{\"cmd\":\"x\",\"callback\":1,\"error\":2,\"payload\":\xEF\xBB\xBF"
+      "1}",
       std::string(100000, '['),
       std::string(100000, '[') + std::string(100000, ']'),
       "{\"cmd\":" + std::string(100000, '{'),
@@ -175,6 +178,14 @@ TEST(TransportFallback, QuickReadingAgreesWithTheGeneralReader) {
       {false, R"({"cmd":"c" "callback":1,"error":2})"},
       {false, R"({"cmd":"c","callback":1 2,"error":2})"},
       {false, head + std::string("\"payload\":99\0\0x\"}", 17)},
+      // A byte-order mark where a value starts: the parser skips one at the start of its input,
+      // so a value read on its own would pass where the whole envelope does not.
+      {false,
+       "{\"cmd\":\"x\",\"callback\":1,\"error\":2,\"payload\":\xEF\xBB\xBF"
+       "1}"},
+      {false, head + "\"payload\":\xEF\xBB\xBF\"abc\"," + tail},
+      {false, head + "\"options\":\xEF\xBB\xBF{}," + tail},
+      {false, head + "\"payload\": \xEF\xBB\xBF[1]," + tail},
       {false, R"(["cmd","c"])"},
       {false, ""},
   };
