@@ -212,7 +212,7 @@ class AccessTest(E2ETestCase):
             after = self.site.last_seq()
             before = len(client.opener_calls())
             self.js("location.href = %r; return true;" % self.site.url("/sandboxed"), other)
-            calls = self.site.wait_report("sandboxed-calls", lambda r: r["seq"] > after, timeout=25)["data"]["data"]
+            calls = self.site.wait_report("sandboxed-calls", lambda r: r["seq"] > after, timeout=25)["data"]
             self.assertEqual(calls, {
                 "origin": "null",
                 "primary": rejected("Origin header is not a valid URL"),
