@@ -89,7 +89,11 @@ std::optional<UrlOrigin> document_origin(std::string_view address) {
   constexpr std::string_view kBlob = "blob:";
   if (address.size() >= kBlob.size() && lower(address.substr(0, kBlob.size())) == kBlob) {
     address.remove_prefix(kBlob.size());
-    // parse_url_origin reads no "blob:" itself, so a nested one stays unreadable.
+    // A blob inside a blob has no origin, "blob:blob://host" included, which the strict reader
+    // would take for an address of a scheme named "blob".
+    auto wrapped = parse_url_origin(address);
+    if (wrapped && wrapped->scheme == "blob") return std::nullopt;
+    return wrapped;
   }
   return parse_url_origin(address);
 }
