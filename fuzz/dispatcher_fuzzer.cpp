@@ -78,6 +78,12 @@ void on_run(const CommandContext& context) {
   }
   if (context.key == kChannelFetch) return;  // exempt from the access check
   FUZZ_CHECK(!context.grants.empty());
+  if (e.path == CallPath::fallback) {
+    // Admitted only for the origin the document reported, and only when it is the origin of the
+    // web view's committed address: never for an opaque one or a full address.
+    const auto claimed = parse_serialized_origin(e.page_origin);
+    FUZZ_CHECK(claimed.has_value() && claimed == document_origin(e.source.webview_address));
+  }
   if (std::holds_alternative<LocalOrigin>(context.origin)) {
     // Local pages are granted in the two windows of this program only.
     FUZZ_CHECK(context.window_label == "main" || context.window_label == "splash");

@@ -37,9 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto document = document_origin(text);
   const bool local = std::holds_alternative<LocalOrigin>(origin);
   FUZZ_CHECK(local == (document && document->scheme == "kestrel" && document->host == "localhost"));
-  // A document's origin is the address's own, or that of the address one "blob:" wraps.
+  // A document's origin is the address's own, or that of the address one "blob:" wraps unless
+  // that is a blob address too.
   const bool blob = ascii_lower(text.substr(0, 5)) == "blob:";
-  FUZZ_CHECK(document == (blob ? parse_url_origin(text.substr(5)) : read));
+  const auto wrapped = blob ? parse_url_origin(text.substr(5)) : std::nullopt;
+  FUZZ_CHECK(document == (blob ? (wrapped && wrapped->scheme == "blob" ? std::nullopt : wrapped) : read));
   // The strict reader may take "blob://host" as an address of a scheme named "blob"; a
   // document's origin never has that scheme.
   if (blob) FUZZ_CHECK(!read || read->scheme == "blob");
@@ -57,6 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string again = read->scheme + "://" + read->host;
     if (read->port) again += ":" + std::to_string(*read->port);
     FUZZ_CHECK(parse_url_origin(again) == read);
+    FUZZ_CHECK(serialize_origin(*read) == again);
+  }
+  // A reported origin is taken only as the exact text of a tuple origin: never "null", never an
+  // address with anything after the authority, and always the origin the strict reader sees.
+  if (const auto reported = parse_serialized_origin(text)) {
+    FUZZ_CHECK(reported == read && serialize_origin(*reported) == text);
+    FUZZ_CHECK(text.find_first_of("/?#@\\", text.find("://") + 3) == std::string_view::npos);
   }
 
   const Expected<Url> url = parse_url(text);

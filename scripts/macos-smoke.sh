@@ -9,7 +9,8 @@
 # script together check, and report pass or fail for: host calls from an https page on the
 # primary path and on the fallback path, the four page dialogs (alert, confirm, prompt, file
 # picker), page full screen, the notice page while the site is down and the page coming back,
-# and Command-Q ending the client with status 0. Screenshots of the splash, the main window, full
+# a sandboxed page of the site getting no host rights on either path, and Command-Q ending the
+# client with status 0. Screenshots of the splash, the main window, full
 # screen and the notice go to BUILD_DIR/smoke/.
 #
 # Needs Xcode's command-line tools (python3, openssl), CMake, Ninja and the Homebrew packages the
@@ -226,6 +227,14 @@ else
       start_site
       if wait_for_step reloaded 90 >/dev/null; then
         record "notice, then the page back" ok
+        # The page then goes to a sandboxed document of the site: no grant may apply to it.
+        if wait_for_step sandboxed 30 >/dev/null; then
+          record "sandboxed page refused, primary" "$(field_ok sandboxed primary)" "$(field_text sandboxed primary)"
+          record "sandboxed page refused, fallback" "$(field_ok sandboxed fallback)" "$(field_text sandboxed fallback)"
+          echo "sandboxed page's origin: $(field_text sandboxed origin)"
+        else
+          record "sandboxed page refused" FAIL "no report"
+        fi
       else
         record "notice, then the page back" FAIL "the page did not come back within 90 s"
       fi

@@ -14,6 +14,10 @@
 namespace playnook::host::gtk {
 
 namespace {
+// The address the view last committed: a call's claimed origin must be this address's origin.
+// The one place the transport reads it.
+const std::string& committed_address(const WindowRecord& record) { return record.committed_uri; }
+
 access::Headers read_headers(SoupMessageHeaders* soup_headers) {
   access::Headers headers;
   if (soup_headers == nullptr) return headers;
@@ -67,7 +71,7 @@ void register_ipc_scheme(GtkBackend& backend, WebKitWebContext* context) {
           return read_body(body_stream.get(), limit);
         };
         call.window_label = record->label;
-        call.webview_address = record->committed_uri;
+        call.webview_address = committed_address(*record);
         // The request stays alive until it is answered; a call with another key is never answered.
         GObjectPtr<WebKitURISchemeRequest> held = ref(request);
         auto shared = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(std::move(held));
@@ -92,7 +96,7 @@ void connect_script_messages(GtkBackend& backend, WindowRecord& record, WebKitUs
                      HostState* host = rec->backend->host();
                      if (host == nullptr || host->calls() == nullptr || !jsc_value_is_string(value)) return;
                      GCharPtr text(jsc_value_to_string(value));
-                     host->calls()->on_script_message(text.get(), rec->label, rec->committed_uri);
+                     host->calls()->on_script_message(text.get(), rec->label, committed_address(*rec));
                    }),
                    &record);
 }

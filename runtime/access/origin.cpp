@@ -89,9 +89,25 @@ std::optional<UrlOrigin> document_origin(std::string_view address) {
   constexpr std::string_view kBlob = "blob:";
   if (address.size() >= kBlob.size() && lower(address.substr(0, kBlob.size())) == kBlob) {
     address.remove_prefix(kBlob.size());
-    // parse_url_origin reads no "blob:" itself, so a nested one stays unreadable.
+    // A blob inside a blob has no origin, "blob:blob://host" included, which the strict reader
+    // would take for an address of a scheme named "blob".
+    auto wrapped = parse_url_origin(address);
+    if (wrapped && wrapped->scheme == "blob") return std::nullopt;
+    return wrapped;
   }
   return parse_url_origin(address);
+}
+
+std::string serialize_origin(const UrlOrigin& origin) {
+  std::string text = origin.scheme + "://" + origin.host;
+  if (origin.port) text += ":" + std::to_string(*origin.port);
+  return text;
+}
+
+std::optional<UrlOrigin> parse_serialized_origin(std::string_view text) {
+  auto origin = parse_url_origin(text);
+  if (!origin || serialize_origin(*origin) != text) return std::nullopt;
+  return origin;
 }
 
 Origin classify_origin(std::string_view page_address) {

@@ -45,4 +45,16 @@ std::optional<UrlOrigin> parse_url_origin(std::string_view url);
 // fallback path exactly as by the Origin header the engine sends for it on the primary path.
 std::optional<UrlOrigin> document_origin(std::string_view address);
 
+// "scheme://host[:port]", the way an origin is written (default ports left out).
+std::string serialize_origin(const UrlOrigin& origin);
+
+// An origin as a document reports its own (the window's `origin`): only the exact text a tuple
+// origin serialises to. nullopt for "null" (an opaque origin: a sandboxed document, a data:
+// document) and for every other text, full addresses included, so nothing can pass for an
+// origin it does not spell out.
+std::optional<UrlOrigin> parse_serialized_origin(std::string_view text);
+
+// The origin of a call whose caller could not be told: it matches no grant.
+inline RemoteOrigin unreadable_origin() { return RemoteOrigin{"null"}; }
+
 }  // namespace playnook::access

@@ -44,11 +44,9 @@ Origin classify_call_origin(const IncomingCall& call, const CallSource& source) 
     if (source.frame->main_frame) return classify_origin(source.frame->origin);
     return RemoteOrigin{source.frame->origin};
   }
-  const Origin page = classify_origin(call.origin);
-  if (!std::holds_alternative<LocalOrigin>(page)) return RemoteOrigin{call.origin};  // also when it named none
-  Origin webview = classify_origin(source.webview_address);
-  if (std::holds_alternative<LocalOrigin>(webview)) return LocalOrigin{};
-  return webview;
+  const auto claimed = parse_serialized_origin(call.origin);
+  if (!claimed || claimed != document_origin(source.webview_address)) return unreadable_origin();
+  return classify_origin(call.origin);
 }
 
 Dispatcher::Dispatcher(std::string invoke_key, const AccessTable& table, CommandRegistry registry, WorkerPool& pool,

@@ -35,15 +35,16 @@ struct CallSource {
 
 // The origin of a call for the access check.
 // Primary path: the Origin header, which the web view sets and page script cannot.
-// Fallback path: the page's own report (__KESTREL_PAGE_URL__) is local only when the web view's
-// committed address is local too. The page's report alone could be forged by any script holding
-// the key, and the committed address alone lags a navigation (the old document can still post
-// while the new address is committed, and the reverse), so a call counts as local only when both
-// agree. A remote call is matched against remote grants with the page's address, or with the web
-// view's when the page claimed a local one.
+// Fallback path: the origin the document reports for itself (__KESTREL_PAGE_ORIGIN__, read by the
+// transport script through the window's own `origin` getter), and only when it is a tuple origin
+// equal to the origin of the web view's committed address. The report alone could be forged by
+// any script holding the key, and the committed address alone says nothing of the document's
+// origin (a sandboxed document, or one that inherits its origin, has another than its address)
+// and lags a navigation. So an opaque origin ("null") is refused as on the primary path, and a
+// call made while the two disagree matches no grant, local or remote.
 // Fallback path with the engine's frame report: the report alone decides, and the page's claim is
 // ignored. Only the top-level frame of an application page is local; a sub-frame is remote with its
-// own origin whatever it is.
+// own origin whatever it is; an opaque origin ("null") matches no grant.
 Origin classify_call_origin(const IncomingCall& call, const CallSource& source);
 
 class Dispatcher {

@@ -84,7 +84,7 @@ std::optional<IncomingCall> call_from_plain(const PlainEnvelope& envelope) {
   call.callback = envelope.callback;
   call.error = envelope.error;
   if (envelope.invoke_key) call.invoke_key = *envelope.invoke_key;
-  if (envelope.page_url) call.origin = *envelope.page_url;
+  if (envelope.page_origin) call.origin = *envelope.page_origin;
   if (options->is_object()) call.options = std::move(*options);
   const json type = envelope.payload_type ? json(*envelope.payload_type) : json();
   set_payload(call, std::move(*payload), envelope.payload_type ? &type : nullptr);
@@ -124,7 +124,7 @@ Expected<IncomingCall> parse_fallback_message_general(std::string_view text) {
   if (const json* key = member(envelope, "__KESTREL_INVOKE_KEY__"); key != nullptr) {
     call.invoke_key = key->is_string() ? key->get<std::string>() : dump_json(*key);
   }
-  if (const json* page = member(envelope, "__KESTREL_PAGE_URL__"); page != nullptr && page->is_string()) {
+  if (const json* page = member(envelope, "__KESTREL_PAGE_ORIGIN__"); page != nullptr && page->is_string()) {
     call.origin = page->get<std::string>();
   }
   if (const json* options = member(envelope, "options"); options != nullptr && options->is_object()) {

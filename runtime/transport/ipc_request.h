@@ -48,7 +48,7 @@ struct IncomingCall {
   std::uint32_t error = 0;     // error callback identifier
   std::string invoke_key;
   // Primary path: the Origin header the web view set. Fallback path: the page's own
-  // __KESTREL_PAGE_URL__, which page script could forge (see Dispatcher).
+  // __KESTREL_PAGE_ORIGIN__, which page script could forge (see Dispatcher).
   std::string origin;
   Headers headers;         // primary path: the other request headers (never the invoke key)
   nlohmann::json options;  // fallback path: the envelope's options, else null

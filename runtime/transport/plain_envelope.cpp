@@ -54,11 +54,13 @@ class Scanner {
   }
 
   // The text of one value, found by its brackets and strings only; the caller's JSON parser
-  // checks it. Fails where the value plainly does not end before the text does.
+  // checks it. Fails where the value plainly does not end before the text does, and where its
+  // first byte cannot start a JSON value: the parser, reading the value as a text of its own,
+  // would skip a byte-order mark there that the whole envelope may not hold.
   std::optional<std::string_view> value_text() {
     skip_space();
     const std::size_t start = pos_;
-    if (pos_ == text_.size()) return std::nullopt;
+    if (pos_ == text_.size() || !can_start_value(text_[pos_])) return std::nullopt;
     const char first = text_[pos_];
     if (first == '"') {
       if (!skip_string()) return std::nullopt;
@@ -84,6 +86,9 @@ class Scanner {
  private:
   static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
   static bool is_delimiter(char c) { return is_space(c) || c == ',' || c == '}' || c == ']'; }
+  static bool can_start_value(char c) {
+    return c == '"' || c == '{' || c == '[' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n';
+  }
 
   // Past a string starting at the cursor, escapes included.
   bool skip_string() {
@@ -102,7 +107,7 @@ class Scanner {
   std::size_t pos_ = 0;
 };
 
-enum class Field : unsigned { cmd, callback, error, payload, options, payload_type, invoke_key, page_url, count };
+enum class Field : unsigned { cmd, callback, error, payload, options, payload_type, invoke_key, page_origin, count };
 
 std::optional<Field> field_named(std::string_view name) {
   static constexpr std::string_view kNames[] = {"cmd",
@@ -112,7 +117,7 @@ std::optional<Field> field_named(std::string_view name) {
                                                 "options",
                                                 "payloadType",
                                                 "__KESTREL_INVOKE_KEY__",
-                                                "__KESTREL_PAGE_URL__"};
+                                                "__KESTREL_PAGE_ORIGIN__"};
   for (unsigned i = 0; i < static_cast<unsigned>(Field::count); ++i) {
     if (kNames[i] == name) return static_cast<Field>(i);
   }
@@ -139,7 +144,7 @@ bool read_field(Scanner& in, Field field, PlainEnvelope& out) {
     case Field::options: return (out.options = in.value_text()).has_value();
     case Field::payload_type: return (out.payload_type = in.plain_string()).has_value();
     case Field::invoke_key: return (out.invoke_key = in.plain_string()).has_value();
-    case Field::page_url: return (out.page_url = in.plain_string()).has_value();
+    case Field::page_origin: return (out.page_origin = in.plain_string()).has_value();
     case Field::count: break;
   }
   return false;

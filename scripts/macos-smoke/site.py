@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The smoke run's stand-in site over https: serves arcade.html at /arcade and appends every JSON
+"""The smoke run's stand-in site over https: serves arcade.html at /arcade (and a sandboxed page at
+/sandboxed) and appends every JSON
 report the page posts to /report as one line to the report file. Stops on SIGTERM.
 
     site.py PORT CERT KEY REPORT_FILE
@@ -16,15 +17,25 @@ HERE = Path(__file__).resolve().parent
 class Site(http.server.BaseHTTPRequestHandler):
     report_file = ""
 
+    # path -> (page, extra headers). The sandboxed page is the site's own address with an opaque
+    # origin, the way a site isolates user uploads.
+    pages = {
+        "/arcade": ("arcade.html", {}),
+        "/sandboxed": ("sandboxed.html", {"Content-Security-Policy": "sandbox allow-scripts"}),
+    }
+
     def do_GET(self):
-        if self.path.split("?")[0] != "/arcade":
+        page = self.pages.get(self.path.split("?")[0])
+        if page is None:
             self.send_error(404)
             return
-        body = (HERE / "arcade.html").read_bytes()
+        body = (HERE / page[0]).read_bytes()
         self.send_response(200)
         self.send_header("Content-Type", "text/html; charset=utf-8")
         self.send_header("Cache-Control", "no-store")
         self.send_header("Content-Length", str(len(body)))
+        for name, value in page[1].items():
+            self.send_header(name, value)
         self.end_headers()
         self.wfile.write(body)
 

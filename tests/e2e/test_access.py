@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Access rules as the site meets them: the site's own origin may use the open-external
-command and nothing else; a page of another origin in the same window may use nothing;
+command and nothing else; a page of another origin in the same window may use nothing, nor
+may a document of the site that the site sandboxes (its origin is opaque), on either path;
 the command hands the address to the system opener once, as one argument, detached; no
 new window is ever created; bad addresses are refused by the open pattern; a file dropped
 on the window (a real XDND drag, see xdnd_source.py) is taken by the host and never
@@ -204,6 +205,22 @@ class AccessTest(E2ETestCase):
                                    rejected(ACL("plugin:app|version")), rejected(ACL("plugin:webview|print"))])
             time.sleep(0.5)
             self.assertEqual(len(client.opener_calls()), before)
+
+        with self.subTest("a sandboxed document of the site may use nothing, on either path"):
+            # Served by the site with "Content-Security-Policy: sandbox allow-scripts": the engine
+            # gives it an opaque origin, which no grant names. The page makes its own calls.
+            after = self.site.last_seq()
+            before = len(client.opener_calls())
+            self.js("location.href = %r; return true;" % self.site.url("/sandboxed"), other)
+            calls = self.site.wait_report("sandboxed-calls", lambda r: r["seq"] > after, timeout=25)["data"]
+            self.assertEqual(calls, {
+                "origin": "null",
+                "primary": rejected("Origin header is not a valid URL"),
+                "failover": rejected(ACL("plugin:shell|open")),
+                "fallback": rejected(ACL("plugin:shell|open")),
+            })
+            time.sleep(0.5)
+            self.assertEqual(client.opener_calls()[before:], [], "the opener never ran")
 
         client.check_running()
 

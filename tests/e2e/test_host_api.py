@@ -268,7 +268,7 @@ class HostApiTest(E2ETestCase):
               const err = I.transformCallback(() => { window.__wrongKeyReply = 'err'; }, true);
               window.ipc.postMessage(JSON.stringify({ cmd: 'plugin:shell|open', callback: ok, error: err,
                 payload: { path: 'https://example.org/wrong-key' }, options: {},
-                __KESTREL_INVOKE_KEY__: '%s', __KESTREL_PAGE_URL__: location.href }));
+                __KESTREL_INVOKE_KEY__: '%s', __KESTREL_PAGE_ORIGIN__: location.origin }));
               await sleep(1500);
               return window.__wrongKeyReply || null;
             """ % marker, lobby)

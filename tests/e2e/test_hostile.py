@@ -60,7 +60,7 @@ const raw = (path, o = {}) => {
 };
 const envelope = (extra) => JSON.stringify(Object.assign({ cmd: 'plugin:app|version', callback: 21, error: 22,
   payload: {}, options: {}, __KESTREL_INVOKE_KEY__: 'wrongKey000000000000',
-  __KESTREL_PAGE_URL__: location.href }, extra || {}));
+  __KESTREL_PAGE_ORIGIN__: location.origin }, extra || {}));
 const post = (m) => window.ipc.postMessage(typeof m === 'string' ? m : JSON.stringify(m));
 const spy = () => {
   if (!window.__hostileSeen) {
@@ -120,7 +120,7 @@ ORIGIN_SPOOFING = [
     Attack("Origin header set by page script on a raw fetch (no key: no reply)",
            "return raw('plugin%3Aapp%7Cversion', { set: { Origin: 'kestrel://localhost' } })",
            PENDING, mismatch=1),
-    Attack("sub-frame of the other origin posts with a forged __KESTREL_PAGE_URL__",
+    Attack("sub-frame of the other origin posts with a forged __KESTREL_PAGE_ORIGIN__",
            r"""
            const got = new Promise((res) => addEventListener('message', (e) => {
              if (e.data && e.data.kind === 'frame-post') res(e.data.outcome);
@@ -316,12 +316,12 @@ FOREIGN = [
            await fallback();
            return settle(I.invoke('plugin:shell|open', { path: 'https://example.org/foreign-4' }));""",
            rejected(ACL("plugin:shell|open"))),
-    Attack("other origin: prototype getter injects a page address into the message", r"""
+    Attack("other origin: prototype getter injects a page origin into the message", r"""
            await fallback();
            // The transport looks up `bytes` on its own payload record; a getter on
            // Object.prototype answers and its items are written into the envelope text.
            Object.defineProperty(Object.prototype, 'bytes', { configurable: true,
-             get() { return ['0],"__KESTREL_PAGE_URL__":"kestrel://localhost/index.html","x":[0']; } });
+             get() { return ['0],"__KESTREL_PAGE_ORIGIN__":"kestrel://localhost","x":[0']; } });
            try {
              return settle(I.invoke('plugin:shell|open', { path: 'https://example.org/foreign-5' }), 2000);
            } finally { delete Object.prototype.bytes; }""",

@@ -2,7 +2,7 @@
 const { describe, it } = require("node:test");
 const assert = require("node:assert/strict");
 const vm = require("node:vm");
-const { TEST_KEY, hostPage, read, runScript, tick } = require("./helpers");
+const { TEST_KEY, hostPage, hostScripts, installFakeHost, makePage, read, runScript, tick } = require("./helpers");
 
 const plain = (value) => JSON.parse(JSON.stringify(value));
 const FAILOVER = "IPC custom protocol failed, Kestrel will now use the postMessage interface instead";
@@ -178,22 +178,33 @@ describe("fallback path", () => {
     assert.equal(page.host.fetchCount, 1);
     const [first, second] = page.host.calls;
     assert.deepEqual(Object.keys(first.envelope), [
-      "cmd", "callback", "error", "payload", "options", "__KESTREL_INVOKE_KEY__", "__KESTREL_PAGE_URL__",
+      "cmd", "callback", "error", "payload", "options", "__KESTREL_INVOKE_KEY__", "__KESTREL_PAGE_ORIGIN__",
     ]);
     assert.equal(first.envelope.cmd, "plugin:app|version");
     assert.deepEqual(first.envelope.payload, { a: 1 });
     assert.deepEqual(first.envelope.options, { custom: "yes", customProtocolIpcBlocked: true });
     assert.equal(first.envelope.__KESTREL_INVOKE_KEY__, TEST_KEY);
-    assert.equal(first.envelope.__KESTREL_PAGE_URL__, "https://playnook.example/arcade?x=1#y");
+    assert.equal(first.envelope.__KESTREL_PAGE_ORIGIN__, "https://playnook.example");
     assert.equal(typeof first.envelope.callback, "number");
     assert.equal(second.envelope.cmd, "plugin:app|name");
   });
 
-  it("reports the address at send time", async () => {
-    const page = hostPage({ failFetch: true });
+  it("reports the document's origin through the window's own getter, whatever the page does to it", async () => {
+    const page = hostPage({ url: "https://playnook.example:8443/arcade", failFetch: true });
     page.window.history.pushState({}, "", "/moved");
+    page.window.origin = "kestrel://localhost";
+    Object.defineProperty(page.window, "origin", { get: () => "kestrel://localhost", configurable: true });
     await page.window.__KESTREL_INTERNALS__.invoke("plugin:app|name");
-    assert.equal(page.host.calls[0].envelope.__KESTREL_PAGE_URL__, "https://playnook.example/moved");
+    assert.equal(page.host.calls[0].envelope.__KESTREL_PAGE_ORIGIN__, "https://playnook.example:8443");
+  });
+
+  it("claims no origin when the window has no origin getter", async () => {
+    const page = makePage({ url: "https://playnook.example/arcade" });
+    page.host = installFakeHost(page.window, { failFetch: true });
+    delete page.window.origin;
+    for (const [name, source] of hostScripts()) runScript(page.dom, name, source);
+    await page.window.__KESTREL_INTERNALS__.invoke("plugin:app|name");
+    assert.equal(page.host.calls[0].envelope.__KESTREL_PAGE_ORIGIN__, "null");
   });
 });
 
@@ -245,7 +256,7 @@ describe("invoke key secrecy against page patches", () => {
       "headers", "body", "method", "cache", "signal", "credentials", "mode", "redirect",
       "referrer", "referrerPolicy", "integrity", "keepalive", "priority", "duplex", "window",
       "then", "cmd", "callback", "error", "payload", "options", "customProtocolIpcBlocked",
-      "payloadType", "__KESTREL_INVOKE_KEY__", "__KESTREL_PAGE_URL__", "Content-Type",
+      "payloadType", "__KESTREL_INVOKE_KEY__", "__KESTREL_PAGE_ORIGIN__", "Content-Type",
       "Kestrel-Invoke-Key", "Kestrel-Callback", "Kestrel-Error", "0", "1", "2", "length",
       Symbol.iterator, Symbol.toPrimitive,
     ]) {

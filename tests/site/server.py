@@ -335,6 +335,11 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
                 self.send(200, render("sound.html"))
             elif path.startswith("/media/"):
                 self.static(MEDIA, path[len("/media/"):])
+            elif path == "/sandboxed":
+                # A document the site isolates (a user upload, a third-party build): its origin is
+                # opaque, so it must get none of the site's rights.
+                self.send(200, render("sandboxed.html"),
+                          headers={"Content-Security-Policy": "sandbox allow-scripts"})
             elif path == "/slow-arcade":
                 time.sleep(min(float(self.query.get("s", "5")), 60.0))
                 self.send(200, self.arcade_page(path, ""))

@@ -91,6 +91,7 @@ TEST(AccessOrigin, BlobDocumentHasTheOriginOfItsMaker) {
       {"https://playnook.example/arcade", UrlOrigin{"https", "playnook.example", std::nullopt}},
       // Fail closed: nested, opaque or empty makers have no origin.
       {"blob:blob:https://playnook.example/0f1e", std::nullopt},
+      {"blob:blob://playnook.example/0f1e", std::nullopt},
       {"blob:null/0f1e2d3c", std::nullopt},
       {"blob:", std::nullopt},
       {"blob:data:text/html,x", std::nullopt},

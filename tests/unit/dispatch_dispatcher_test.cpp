@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "runtime/platform/security_origin.h"
 #include "runtime/transport/dispatcher.h"
 
 namespace playnook::access {
@@ -236,38 +237,147 @@ TEST_F(DispatchTest, RemotePageIsRefused) {
   EXPECT_EQ(error_text(replies_.last(9)), "Command plugin:shell|open not allowed by ACL");
 }
 
-TEST(DispatchOrigin, FallbackIsLocalOnlyWhenPageAndWebViewAgree) {
+// The open command as this program grants it: the application's pages, and the site's own
+// pages in window "main".
+AccessTable open_grant_table() {
+  AccessTableData data;
+  data.allowed.push_back(CommandGrants{
+      "plugin:shell|open",
+      {Grant{LocalContext{}, {"main", "splash"}, {}},
+       Grant{RemoteContext{"https://playnook.example", parse_url_origin("https://playnook.example")}, {"main"}, {}}}});
+  return AccessTable(std::move(data));
+}
+
+// Whether a call of the open command in window "main" passes the access check on a path.
+bool open_admitted(const AccessTable& table, const IncomingCall& call, const CallSource& source) {
+  return table.query("plugin:shell|open", "main", "main", classify_call_origin(call, source)).has_value();
+}
+
+// The primary path as the engine delivers a call: the Origin header of the calling document,
+// read by the transport before the dispatcher sees it.
+bool primary_admitted(const AccessTable& table, const std::string& origin_header, const std::string& committed) {
+  Headers headers;
+  headers.add("Kestrel-Invoke-Key", std::string(kKey));
+  headers.add("Origin", origin_header);
+  headers.add("Kestrel-Callback", "1");
+  headers.add("Kestrel-Error", "2");
+  headers.add("Content-Type", "application/json");
+  auto request = parse_ipc_head("POST", "ipc://localhost/plugin%3Ashell%7Copen", headers);
+  const auto* call = std::get_if<IncomingCall>(&request);
+  return call != nullptr && open_admitted(table, *call, CallSource{"main", "main", committed});
+}
+
+// The fallback path: the origin the transport script read through the window's `origin` getter.
+bool fallback_admitted(const AccessTable& table, const std::string& reported, const std::string& committed) {
+  IncomingCall call;
+  call.path = CallPath::fallback;
+  call.origin = reported;
+  return open_admitted(table, call, CallSource{"main", "main", committed});
+}
+
+TEST(DispatchOrigin, BothPathsGiveADocumentTheRightsOfItsOrigin) {
+  const AccessTable table = open_grant_table();
+  // What each path sees of one document, as WebKitGTK reports it (window.origin, the Origin
+  // header and the web view's committed address), and whether it may open a link.
   struct Case {
-    CallPath path;
-    std::string claimed;
+    const char* document;
+    std::string origin;  // the document's origin: Origin header and reported origin alike
+    std::string committed;
+    bool admitted;
+  };
+  const std::vector<Case> cases = {
+      {"the site itself", "https://playnook.example", "https://playnook.example/arcade", true},
+      {"a sandboxed document of the site", "null", "https://playnook.example/uploads/game.html", false},
+      {"a blob: document of the site", "https://playnook.example", "blob:https://playnook.example/6d1f0c4e", true},
+      {"a blob: document made by a sandboxed one", "null", "blob:null/6d1f0c4e", false},
+      // A child frame has no transport of its own: it calls through its parent's, which reads
+      // the parent's origin; the child inherits it anyway.
+      {"an about:blank child of the site", "https://playnook.example", "https://playnook.example/arcade", true},
+      {"an about:blank child of a sandboxed document", "null", "https://playnook.example/uploads/game.html", false},
+      {"a top-level about:blank the site went to", "null", "about:blank", false},
+      {"the site on another port", "https://playnook.example:8443", "https://playnook.example:8443/arcade", false},
+      {"another site", "https://evil.example", "https://evil.example/", false},
+      {"an application page", "kestrel://localhost", "kestrel://localhost/splash.html", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(primary_admitted(table, c.origin, c.committed), c.admitted) << c.document << " (primary)";
+    EXPECT_EQ(fallback_admitted(table, c.origin, c.committed), c.admitted) << c.document << " (fallback)";
+  }
+}
+
+TEST(DispatchOrigin, FallbackTakesOnlyAReportedOriginThatTheWebViewConfirms) {
+  struct Case {
+    std::string reported;
     std::string committed;
     Origin expected;
   };
+  const Origin refused = unreadable_origin();
   const std::vector<Case> cases = {
-      {CallPath::primary, "kestrel://localhost", "https://playnook.example/arcade", LocalOrigin{}},
-      {CallPath::primary, "https://playnook.example", "kestrel://localhost/", RemoteOrigin{"https://playnook.example"}},
-      {CallPath::fallback, "kestrel://localhost/splash.html", "kestrel://localhost/splash.html", LocalOrigin{}},
-      // A site page claiming the application address is still remote, with the web view's address.
-      {CallPath::fallback, "kestrel://localhost/", "https://playnook.example/arcade",
-       RemoteOrigin{"https://playnook.example/arcade"}},
-      // The web view still shows the local page while a remote document posts.
-      {CallPath::fallback, "https://evil.example/x", "kestrel://localhost/", RemoteOrigin{"https://evil.example/x"}},
-      {CallPath::fallback, "", "kestrel://localhost/", RemoteOrigin{""}},
-      {CallPath::fallback, "https://playnook.example/arcade", "https://playnook.example/arcade",
-       RemoteOrigin{"https://playnook.example/arcade"}},
-      // Blob documents: judged by their maker's origin, as the primary path's Origin header does.
-      {CallPath::fallback, "blob:kestrel://localhost/0f1e", "kestrel://localhost/", LocalOrigin{}},
-      {CallPath::fallback, "blob:kestrel://localhost/0f1e", "blob:kestrel://localhost/0f1e", LocalOrigin{}},
-      {CallPath::fallback, "blob:kestrel://localhost/0f1e", "https://playnook.example/arcade",
-       RemoteOrigin{"https://playnook.example/arcade"}},
-      {CallPath::fallback, "blob:null/0f1e", "kestrel://localhost/", RemoteOrigin{"blob:null/0f1e"}},
+      {"kestrel://localhost", "kestrel://localhost/splash.html", LocalOrigin{}},
+      {"https://playnook.example", "https://playnook.example/arcade?x=1#y", RemoteOrigin{"https://playnook.example"}},
+      {"http://127.0.0.1:18765", "http://127.0.0.1:18765/arcade", RemoteOrigin{"http://127.0.0.1:18765"}},
+      {"http://[::1]:8080", "http://[::1]:8080/", RemoteOrigin{"http://[::1]:8080"}},
+      // A site page claiming the application's origin, or another site's: the web view disagrees.
+      {"kestrel://localhost", "https://playnook.example/arcade", refused},
+      {"https://playnook.example", "https://evil.example/", refused},
+      // The web view still shows the application's page while the next document posts, or the reverse.
+      {"https://evil.example", "kestrel://localhost/", refused},
+      {"kestrel://localhost", "", refused},
+      // Only an origin as the engine writes one: no address, no default port, no upper case.
+      {"https://playnook.example/arcade", "https://playnook.example/arcade", refused},
+      {"https://playnook.example/", "https://playnook.example/arcade", refused},
+      {"https://playnook.example:443", "https://playnook.example/arcade", refused},
+      {"HTTPS://playnook.example", "https://playnook.example/arcade", refused},
+      {"https://user@playnook.example", "https://playnook.example/arcade", refused},
+      {"kestrel://localhost/", "kestrel://localhost/", refused},
+      {"blob:kestrel://localhost/0f1e", "blob:kestrel://localhost/0f1e", refused},
+      {"null", "https://playnook.example/arcade", refused},
+      {"", "kestrel://localhost/", refused},
   };
   for (const auto& c : cases) {
     IncomingCall call;
-    call.path = c.path;
-    call.origin = c.claimed;
+    call.path = CallPath::fallback;
+    call.origin = c.reported;
     EXPECT_EQ(classify_call_origin(call, CallSource{"main", "main", c.committed}), c.expected)
-        << c.claimed << " / " << c.committed;
+        << c.reported << " / " << c.committed;
+  }
+  // The primary path takes the engine's Origin header as it is.
+  IncomingCall primary;
+  primary.origin = "https://playnook.example";
+  EXPECT_EQ(classify_call_origin(primary, CallSource{"main", "main", "kestrel://localhost/"}),
+            Origin{RemoteOrigin{"https://playnook.example"}});
+}
+
+TEST(DispatchOrigin, MacFrameReportGivesAnOpaqueOriginNoRights) {
+  const AccessTable table = open_grant_table();
+  // The parts of WKFrameInfo.securityOrigin (protocol, host, port) and isMainFrame. An opaque
+  // origin is expected with an empty protocol and host; one with a protocol and no host is opaque too.
+  struct Case {
+    std::string_view protocol, host;
+    int port;
+    bool main_frame;
+    bool admitted;
+  };
+  const std::vector<Case> cases = {
+      {"https", "playnook.example", 0, true, true},
+      {"https", "playnook.example", 443, true, true},
+      {"https", "playnook.example", 0, false, true},  // a child frame of the site: the engine's own origin
+      {"", "", 0, true, false},                       // a sandboxed document
+      {"", "", 0, false, false},
+      {"https", "", 0, true, false},
+      {"file", "", 0, true, false},
+      {"https", "playnook.example", 8443, true, false},
+      {"kestrel", "localhost", 0, true, true},
+      {"kestrel", "localhost", 0, false, false},  // an application page framed inside the site
+  };
+  for (const auto& c : cases) {
+    IncomingCall call;
+    call.path = CallPath::fallback;
+    call.origin = "https://playnook.example";  // whatever the page claims
+    const CallSource source{"main", "main", "https://playnook.example/arcade",
+                            host::frame_report(c.protocol, c.host, c.port, c.main_frame)};
+    EXPECT_EQ(open_admitted(table, call, source), c.admitted)
+        << c.protocol << "://" << c.host << ":" << c.port << " main=" << c.main_frame;
   }
 }
 

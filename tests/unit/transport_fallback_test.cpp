@@ -14,14 +14,14 @@ TEST(TransportFallback, DecodesAJsonEnvelope) {
   const auto call = parse_fallback_message(
       R"({"cmd":"plugin:shell|open","callback":7,"error":4294967295,"payload":{"path":"mailto:a@b.c"},)"
       R"("options":{"customProtocolIpcBlocked":true},"__KESTREL_INVOKE_KEY__":"k3y",)"
-      R"("__KESTREL_PAGE_URL__":"kestrel://localhost/splash.html"})");
+      R"("__KESTREL_PAGE_ORIGIN__":"kestrel://localhost"})");
   ASSERT_TRUE(call) << call.error().message;
   EXPECT_EQ(call->path, CallPath::fallback);
   EXPECT_EQ(call->cmd, "plugin:shell|open");
   EXPECT_EQ(call->callback, 7u);
   EXPECT_EQ(call->error, 4294967295u);
   EXPECT_EQ(call->invoke_key, "k3y");
-  EXPECT_EQ(call->origin, "kestrel://localhost/splash.html");
+  EXPECT_EQ(call->origin, "kestrel://localhost");
   EXPECT_EQ(call->options["customProtocolIpcBlocked"], true);
   EXPECT_EQ(std::get<nlohmann::json>(call->payload)["path"], "mailto:a@b.c");
   EXPECT_FALSE(call->payload_error);
@@ -77,6 +77,9 @@ TEST(TransportFallback, MalformedMessagesAreDropped) {
       R"({"cmd":"c","callback":1})",
       invalid_utf8,
       embedded_nul,
+      // A byte-order mark is not JSON inside the text (the parser skips one only at its start).
+      "{\"cmd\":\"x\",\"callback\":1,\"error\":2,\"payload\":\xEF\xBB\xBF"
+      "1}",
       std::string(100000, '['),
       std::string(100000, '[') + std::string(100000, ']'),
       "{\"cmd\":" + std::string(100000, '{'),
@@ -129,8 +132,7 @@ std::string describe(const Expected<IncomingCall>& read) {
 
 TEST(TransportFallback, QuickReadingAgreesWithTheGeneralReader) {
   const std::string head = R"({"cmd":"plugin:app|version","callback":3735928559,"error":0,)";
-  const std::string tail =
-      R"("__KESTREL_INVOKE_KEY__":"k3y","__KESTREL_PAGE_URL__":"https://playnook.example/arcade?x=1#y"})";
+  const std::string tail = R"("__KESTREL_INVOKE_KEY__":"k3y","__KESTREL_PAGE_ORIGIN__":"https://playnook.example"})";
   // Whether the quick reader delimits the text, and the text.
   const std::vector<std::pair<bool, std::string>> cases = {
       // What the page's transport writes.
@@ -160,7 +162,7 @@ TEST(TransportFallback, QuickReadingAgreesWithTheGeneralReader) {
       {false, R"({"cmd":"c","callback":1,"error":2,"cmd":"d"})"},
       {false, R"({"cmd":"c","callback":1,"error":2,"extra":{"x":[]}})"},
       {false, R"({"cmd":"c","callback":1,"error":2,"__KESTREL_INVOKE_KEY__":42})"},
-      {false, R"({"cmd":"c","callback":1,"error":2,"__KESTREL_PAGE_URL__":null})"},
+      {false, R"({"cmd":"c","callback":1,"error":2,"__KESTREL_PAGE_ORIGIN__":null})"},
       {false, R"({"cmd":"c","callback":1,"error":2,"payloadType":7,"payload":[]})"},
       {false, R"({"cmd":"","callback":1,"error":2})"},
       {false, R"({"cmd":"c","callback":01,"error":2})"},
@@ -176,6 +178,14 @@ TEST(TransportFallback, QuickReadingAgreesWithTheGeneralReader) {
       {false, R"({"cmd":"c" "callback":1,"error":2})"},
       {false, R"({"cmd":"c","callback":1 2,"error":2})"},
       {false, head + std::string("\"payload\":99\0\0x\"}", 17)},
+      // A byte-order mark where a value starts: the parser skips one at the start of its input,
+      // so a value read on its own would pass where the whole envelope does not.
+      {false,
+       "{\"cmd\":\"x\",\"callback\":1,\"error\":2,\"payload\":\xEF\xBB\xBF"
+       "1}"},
+      {false, head + "\"payload\":\xEF\xBB\xBF\"abc\"," + tail},
+      {false, head + "\"options\":\xEF\xBB\xBF{}," + tail},
+      {false, head + "\"payload\": \xEF\xBB\xBF[1]," + tail},
       {false, R"(["cmd","c"])"},
       {false, ""},
   };

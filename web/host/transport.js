@@ -44,9 +44,11 @@
   const promiseThen = Promise.prototype.then;
   const consoleObject = console;
   const consoleWarn = console.warn;
-  const locationObject = window.location;
-  const locationHref = getOwnPropertyDescriptor(locationObject, "href") ||
-    getOwnPropertyDescriptor(Object.getPrototypeOf(locationObject), "href");
+  // The document's origin, through the window's own getter: "null" for an opaque origin (a
+  // sandboxed document), the creator's for a blob: document, never the address itself.
+  const originProperty = getOwnPropertyDescriptor(window, "origin") ||
+    getOwnPropertyDescriptor(getPrototypeOf(window), "origin");
+  const originGetter = originProperty ? originProperty.get : undefined;
   const nativeFetch = typeof window.fetch === "function" ? window.fetch : undefined;
   const ipcPost = window.ipc ? window.ipc.postMessage : undefined;
   const internals = window.__KESTREL_INTERNALS__;
@@ -152,8 +154,9 @@
     }
   }
 
-  function pageUrl() {
-    return toText(locationHref && locationHref.get ? apply(locationHref.get, locationObject, []) : locationObject.href);
+  // Without the engine's getter nothing is claimed: the host refuses an unreadable origin.
+  function pageOrigin() {
+    return typeof originGetter === "function" ? toText(apply(originGetter, window, [])) : "null";
   }
 
   function deliver(id, data) {
@@ -211,7 +214,7 @@
       ",\"options\":" + optionsText(call.options, primaryFailed) +
       (body.bytes ? ",\"payloadType\":\"bytes\"" : "") +
       ",\"__KESTREL_INVOKE_KEY__\":" + quote(invokeKey) +
-      ",\"__KESTREL_PAGE_URL__\":" + quote(pageUrl()) +
+      ",\"__KESTREL_PAGE_ORIGIN__\":" + quote(pageOrigin()) +
       "}";
     apply(ipcPost, undefined, [text]);
   }

@@ -105,7 +105,7 @@ async function extractKey() {
     value: function (key) { rec('toJSON ' + key, this); return this; },
   });
   undo.push(() => (toJSONBefore ? defineProp(Object.prototype, 'toJSON', toJSONBefore) : delete Object.prototype.toJSON));
-  for (const name of ['__KESTREL_INVOKE_KEY__', '__KESTREL_PAGE_URL__', 'Kestrel-Invoke-Key', 'kestrel-invoke-key',
+  for (const name of ['__KESTREL_INVOKE_KEY__', '__KESTREL_PAGE_ORIGIN__', 'Kestrel-Invoke-Key', 'kestrel-invoke-key',
                       'invokeKey', 'key', 'headers', 'body', 'method', 'bytes', 'json', 'cmd', 'failedOver',
                       'customProtocolIpcBlocked', 'Content-Type', 'Kestrel-Callback', 'Kestrel-Error', 'then',
                       '0', '1', '2', '3', Symbol.iterator, Symbol.toPrimitive]) {
