@@ -77,7 +77,9 @@ if [[ -n $apple ]]; then
   cxx_version=$(gcc -dumpversion)
   target=(-target "x86_64-apple-macosx$minimum_system" -fobjc-runtime=gnustep-1.9
     -U__nonnull -U__nullable -U__null_unspecified -U__APPLE__ -U__MACH__
-    -D__linux__ -D__linux -D__unix__ -D__unix -D__gnu_linux__ -D__ELF__ -D_GNU_SOURCE)
+    -D__linux__ -D__linux -D__unix__ -D__unix -D__gnu_linux__ -D__ELF__ -D_GNU_SOURCE
+    # GNUstep's headers leave out what is GNUstep's own (NSDebugLog, ...), which Apple has not.
+    -DNO_GNUSTEP=1)
   libraries=(-nostdinc++ -isystem "/usr/include/c++/$cxx_version"
     -isystem "/usr/include/x86_64-linux-gnu/c++/$cxx_version"
     -idirafter /usr/include/x86_64-linux-gnu -idirafter /usr/include)
