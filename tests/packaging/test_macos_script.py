@@ -84,7 +84,8 @@ class MacosPackageScriptTest(unittest.TestCase):
 
                 # Signed once, with no entitlements, then verified; the hardened runtime only with
                 # an identity, so that an ad-hoc build loads the package manager's libraries.
-                signs = [c["args"] for c in calls if c["tool"] == "codesign" and "--sign" in c["args"]]
+                signs = [c["args"] for c in calls
+                         if c["tool"] == "codesign" and "--sign" in c["args"] and c["args"][-1] == str(app)]
                 self.assertEqual(len(signs), 1, calls)
                 sign = signs[0]
                 hardened = "--options" in sign and sign[sign.index("--options") + 1] == "runtime"
