@@ -15,11 +15,14 @@
 #                          misspelled optional delegate method or override compiles but is never
 #                          called)
 #   --expect-error REGEX   the single source must fail with an error matching REGEX
+#   --objects DIR          compile each source to DIR/NAME.o instead of checking its syntax (for
+#                          link_check.sh, which reads the objects' symbols)
 set -euo pipefail
 
 expect_error=""
 apple=""
 methods=""
+objects=""
 project_flags=(-fobjc-arc -Werror -Wall -Wextra)
 while [[ ${1:-} == --* ]]; do
   case $1 in
@@ -27,6 +30,7 @@ while [[ ${1:-} == --* ]]; do
     --flags) read -r -a project_flags <<<"$2"; shift 2 ;;
     --apple) apple=1; shift ;;
     --methods) methods=1; shift ;;
+    --objects) objects=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -88,7 +92,9 @@ fi
 # The stand-in headers come first: GNUstep has a <Cocoa/Cocoa.h> of its own, which the stand-in
 # includes after its own additions are declared.
 compile() {
-  clang++ -std=c++20 -fsyntax-only -x objective-c++ "${target[@]}" -fblocks "${project_flags[@]}" \
+  local output=(-fsyntax-only)
+  [[ -z $objects ]] || output=(-c -o "$objects/$(basename "${1%.*}").o")
+  clang++ -std=c++20 "${output[@]}" -x objective-c++ "${target[@]}" -fblocks "${project_flags[@]}" \
     -I "$here/stand_in" "${libraries[@]}" "${flags[@]}" -isystem "$shims" -idirafter "$gcc_include" \
     -I "$repo" "$1"
 }
@@ -122,6 +128,7 @@ if [[ -n $expect_error ]]; then
   exit 0
 fi
 
+[[ -z $objects ]] || mkdir -p "$objects"
 status=0
 for source in "$@"; do
   if check "$source"; then
