@@ -125,9 +125,11 @@ info() {  # KEY of the bundle's Info.plist
 bundle_id=$(info CFBundleIdentifier)
 process=$(info CFBundleExecutable)
 executable=$app/Contents/MacOS/$process
-linkage=$(bash "$repo/packaging/macos/check-linkage.sh" "$executable" "$(info LSMinimumSystemVersion)" 2>&1)
-if [ $? -eq 0 ]; then record "links only the system's libraries" PASS "$linkage"; else
-  record "links only the system's libraries" FAIL "$(printf '%s' "$linkage" | tr '\n' ' ')"; fi
+if linkage=$(bash "$repo/packaging/macos/check-linkage.sh" "$executable" "$(info LSMinimumSystemVersion)" 2>&1); then
+  record "links only the system's libraries" PASS "$linkage"
+else
+  record "links only the system's libraries" FAIL "$(printf '%s' "$linkage" | tr '\n' ' ')"
+fi
 
 # --- helpers ------------------------------------------------------------------------------------
 # Waits up to SECONDS for the page's report of STEP; prints the report's line.

@@ -92,9 +92,9 @@ fi
 # The stand-in headers come first: GNUstep has a <Cocoa/Cocoa.h> of its own, which the stand-in
 # includes after its own additions are declared.
 compile() {
-  local output=(-fsyntax-only)
-  [[ -z $objects ]] || output=(-c -o "$objects/$(basename "${1%.*}").o")
-  clang++ -std=c++20 "${output[@]}" -x objective-c++ "${target[@]}" -fblocks "${project_flags[@]}" \
+  local mode=(-fsyntax-only)
+  [[ -z $objects ]] || mode=(-c -o "$objects/$(basename "${1%.*}").o")
+  clang++ -std=c++20 "${mode[@]}" -x objective-c++ "${target[@]}" -fblocks "${project_flags[@]}" \
     -I "$here/stand_in" "${libraries[@]}" "${flags[@]}" -isystem "$shims" -idirafter "$gcc_include" \
     -I "$repo" "$1"
 }

@@ -51,6 +51,6 @@ for object in "$objects"/*.o; do
   done < <(nm --undefined-only "$object" | playnook_names | comm -23 - "$work/defined.txt")
 done
 if [[ $status -eq 0 ]]; then
-  echo "ok: every playnook:: function the $(ls "$objects" | wc -l) objects use is defined"
+  echo "ok: every playnook:: function the $# objects use is defined"
 fi
 exit $status
