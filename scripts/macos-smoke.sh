@@ -135,11 +135,9 @@ fi
 # Waits up to SECONDS for the page's report of STEP; prints the report's line.
 wait_for_step() {  # STEP SECONDS
   local tries=$(($2 * 2))
-  local line=""
   while [ "$tries" -gt 0 ]; do
-    line=$(grep -F "\"step\": \"$1\"" "$reports" 2>/dev/null | tail -n 1)
-    if [ -n "$line" ]; then
-      printf '%s\n' "$line"
+    if grep -qF "\"step\": \"$1\"" "$reports" 2>/dev/null; then
+      grep -F "\"step\": \"$1\"" "$reports" | tail -n 1
       return 0
     fi
     sleep 0.5

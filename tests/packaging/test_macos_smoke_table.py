@@ -54,7 +54,6 @@ esac
     "screencapture": 'echo "could not create image from display" >&2; exit 1',
     "sudo": 'exec "$@"',
     "security": "exit 0",
-    "sleep": "exit 0",
 }
 
 # The program: records its pid, runs until it is asked to end, then ends with status 0.
@@ -95,6 +94,8 @@ class MacosSmokeTableTest(unittest.TestCase):
             (bin_dir / name).write_text("#!/bin/bash\n" + body)
             (bin_dir / name).chmod(0o755)
         (bin_dir / "otool").symlink_to(HERE / "fake_macos_tool.sh")
+        # The waits end at once: the script polls hundreds of times for steps the page never reaches.
+        (bin_dir / "sleep").symlink_to("/bin/true")
         (work / "app").write_text(FAKE_APP)
         (work / "page.jsonl").write_text("".join(json.dumps(r) + "\n" for r in PAGE_REPORTS))
         build = work / "build"
