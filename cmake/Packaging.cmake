@@ -2,7 +2,8 @@
 # go to <build>/packaging/ on every platform, so the tests can check them anywhere.
 #   Linux: `cmake --install` (bin/, desktop entry, hicolor icons, AppStream metainfo) and a
 #          Debian package from `cpack -G DEB` whose dependencies dpkg-shlibdeps computes.
-#   macOS: the `macos_package` target makes the signed application bundle and the disk image.
+#   macOS: the `macos_bundle` target makes the signed application bundle, `macos_package` the bundle
+#          and the disk image.
 include(${PROJECT_SOURCE_DIR}/packaging/manifest.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/PackageText.cmake)
 
@@ -51,6 +52,12 @@ if(APPLE)
     message(WARNING "set CMAKE_OSX_DEPLOYMENT_TARGET=${PLAYNOOK_MACOS_MINIMUM_SYSTEM} (before project()) "
                     "to match the bundle's minimum system version")
   endif()
+  add_custom_target(macos_bundle
+    COMMAND ${PLAYNOOK_PACKAGING_OUT}/macos/make-package.sh --bundle-only $<TARGET_FILE:playnook-desktop>
+            ${CMAKE_BINARY_DIR}/package
+    DEPENDS playnook-desktop
+    COMMENT "Making the application bundle"
+    VERBATIM)
   add_custom_target(macos_package
     COMMAND ${PLAYNOOK_PACKAGING_OUT}/macos/make-package.sh $<TARGET_FILE:playnook-desktop>
             ${CMAKE_BINARY_DIR}/package

@@ -1,6 +1,10 @@
 #include "runtime/invoke_key.h"
 
-#include <unistd.h>
+// getentropy: <sys/random.h> is where macOS declares it (glibc has it there too); older macOS
+// SDKs need <sys/types.h> before it for size_t.
+#include <sys/types.h>
+
+#include <sys/random.h>
 
 #include <array>
 #include <cerrno>

@@ -103,12 +103,13 @@ Expected<ExecPlan> make_plan(std::string path, const CommandLine& command) {
   }
   if (int error = plan.exec.close_inherited(report); error != 0) report_and_exit(report, error);
   // Ignored signals would stay ignored across exec; the launcher starts with the defaults.
+  // The signal-set calls stay unqualified: macOS defines them as macros.
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
-  ::sigemptyset(&default_action.sa_mask);
+  sigemptyset(&default_action.sa_mask);
   for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &default_action, nullptr);
   sigset_t none;
-  ::sigemptyset(&none);
+  sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   report_and_exit(report, plan.exec.exec(plan.path.c_str(), plan.argv.data()));
 }
@@ -119,7 +120,7 @@ template <class Child>
 pid_t fork_blocked(Child&& child) {
   sigset_t all;
   sigset_t previous;
-  ::sigfillset(&all);
+  sigfillset(&all);
   ::pthread_sigmask(SIG_BLOCK, &all, &previous);
   pid_t pid = ::fork();
   if (pid == 0) child();

@@ -155,6 +155,16 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
   host::IpcSchemeRequest call;
   call.method = host::task_method(request.HTTPMethod != nil ? std::optional<std::string>(to_std(request.HTTPMethod))
                                                             : std::nullopt);
+  if (host::engine_dropped_body(call.method, headers, request.HTTPBody.length, request.HTTPBodyStream != nil)) {
+    // Failed, not answered: the page's fetch rejects and it resends the call on the fallback path.
+    [_running removeObject:task];
+    [task didFailWithError:[NSError errorWithDomain:NSURLErrorDomain
+                                               code:NSURLErrorZeroByteResource
+                                           userInfo:@{
+                                             NSLocalizedDescriptionKey : @"the web engine dropped the host call's body"
+                                           }]];
+    return;
+  }
   call.uri = uri;
   call.headers = headers;
   call.read_body = [request](std::size_t limit) { return body_for_call(request, limit); };

@@ -1,5 +1,6 @@
 #include "runtime/platform/scheme_task_request.h"
 
+#include <algorithm>
 #include <array>
 
 #include "runtime/host_calls.h"
@@ -11,7 +12,31 @@ namespace {
 BodyError too_large(std::size_t limit) {
   return BodyError{413, "request body is larger than the limit of " + std::to_string(limit) + " bytes"};
 }
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+// "type/subtype" of a Content-Type value, without parameters and surrounding spaces.
+std::string_view media_type(std::string_view content_type) {
+  std::string_view type = content_type.substr(0, content_type.find(';'));
+  const auto first = type.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  type.remove_prefix(first);
+  type.remove_suffix(type.size() - type.find_last_not_of(" \t") - 1);
+  return type;
+}
 }  // namespace
+
+bool engine_dropped_body(std::string_view method, const access::Headers& headers, std::size_t in_memory_size,
+                         bool has_stream) {
+  if (in_memory_size > 0 || has_stream || !ascii_iequals(method, "POST")) return false;
+  const auto content_type = headers.get("Content-Type");
+  return content_type && ascii_iequals(media_type(*content_type), "application/json");
+}
 
 BodyRead drain_body(const ChunkReader& read, std::size_t limit) {
   BodyRead result;

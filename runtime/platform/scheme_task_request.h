@@ -45,6 +45,14 @@ BodyRead drain_body(const ChunkReader& read, std::size_t limit = kMaxSchemeBodyB
 BodyRead task_body(std::optional<std::span<const std::uint8_t>> in_memory, const ChunkReader* stream,
                    std::size_t limit = kMaxSchemeBodyBytes);
 
+// Whether the engine lost a host call's body on the way. The page sends every JSON call with a
+// body (at least "{}"), so a JSON POST that arrives with neither a body in memory (an empty one
+// counts as none) nor a body stream was emptied by the engine: the WebKit of macOS 10.13 is
+// reported to do this to custom-scheme tasks. Such a task is failed rather than answered, so the
+// page's fetch rejects and the page sends the call again on its fallback path.
+bool engine_dropped_body(std::string_view method, const access::Headers& headers, std::size_t in_memory_size,
+                         bool has_stream);
+
 // The method as the host reads it: the engine's, or "GET" when it named none.
 std::string task_method(std::optional<std::string_view> engine_method);
 

@@ -189,6 +189,15 @@ describe("fallback path", () => {
     assert.equal(second.envelope.cmd, "plugin:app|name");
   });
 
+  // The host fails a JSON call that arrives without a body (an engine that dropped it), which
+  // rejects the fetch above; that is only sound while every JSON call carries one.
+  it("sends a JSON call without a payload with the body {}", async () => {
+    const page = hostPage();
+    await page.window.__KESTREL_INTERNALS__.invoke("plugin:app|name");
+    assert.equal(page.host.calls[0].contentType, "application/json");
+    assert.equal(page.host.calls[0].init.body, "{}");
+  });
+
   it("reports the document's origin through the window's own getter, whatever the page does to it", async () => {
     const page = hostPage({ url: "https://playnook.example:8443/arcade", failFetch: true });
     page.window.history.pushState({}, "", "/moved");

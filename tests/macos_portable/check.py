@@ -13,7 +13,12 @@ the program supports (std::filesystem needs 10.15). This check finds both on Lin
   include paths, definitions and warning flags, in the same order, as the real build.
 
 The headers it needs beside the system's come from two places: darwin/ holds small headers
-for what Darwin declares and glibc does not (committed, written here); the C++ library's
+that make glibc's read as Darwin's (committed, written here): what Darwin declares and glibc
+does not; the signal-set calls Darwin defines as macros, so a qualified ::sigemptyset fails;
+getentropy only in <sys/random.h>; Linux-only names glibc shows in POSIX headers (getrandom,
+SOCK_CLOEXEC, MSG_NOSIGNAL, accept4) poisoned and Linux-only headers (<sys/epoll.h>, ...) made
+errors; sprintf deprecated and aligned_alloc marked macOS 10.15, as Darwin's headers mark them.
+What only Darwin's own C headers show (int64_t is long long there) stays unseen. The C++ library's
 __config_site is regenerated into the work directory on every run from the installed one,
 without the line by which Debian switches Apple's availability markup off.
 

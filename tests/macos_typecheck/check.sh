@@ -15,11 +15,14 @@
 #                          misspelled optional delegate method or override compiles but is never
 #                          called)
 #   --expect-error REGEX   the single source must fail with an error matching REGEX
+#   --objects DIR          compile each source to DIR/NAME.o instead of checking its syntax (for
+#                          link_check.sh, which reads the objects' symbols)
 set -euo pipefail
 
 expect_error=""
 apple=""
 methods=""
+objects=""
 project_flags=(-fobjc-arc -Werror -Wall -Wextra)
 while [[ ${1:-} == --* ]]; do
   case $1 in
@@ -27,6 +30,7 @@ while [[ ${1:-} == --* ]]; do
     --flags) read -r -a project_flags <<<"$2"; shift 2 ;;
     --apple) apple=1; shift ;;
     --methods) methods=1; shift ;;
+    --objects) objects=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -77,7 +81,9 @@ if [[ -n $apple ]]; then
   cxx_version=$(gcc -dumpversion)
   target=(-target "x86_64-apple-macosx$minimum_system" -fobjc-runtime=gnustep-1.9
     -U__nonnull -U__nullable -U__null_unspecified -U__APPLE__ -U__MACH__
-    -D__linux__ -D__linux -D__unix__ -D__unix -D__gnu_linux__ -D__ELF__ -D_GNU_SOURCE)
+    -D__linux__ -D__linux -D__unix__ -D__unix -D__gnu_linux__ -D__ELF__ -D_GNU_SOURCE
+    # GNUstep's headers leave out what is GNUstep's own (NSDebugLog, ...), which Apple has not.
+    -DNO_GNUSTEP=1)
   libraries=(-nostdinc++ -isystem "/usr/include/c++/$cxx_version"
     -isystem "/usr/include/x86_64-linux-gnu/c++/$cxx_version"
     -idirafter /usr/include/x86_64-linux-gnu -idirafter /usr/include)
@@ -86,7 +92,9 @@ fi
 # The stand-in headers come first: GNUstep has a <Cocoa/Cocoa.h> of its own, which the stand-in
 # includes after its own additions are declared.
 compile() {
-  clang++ -std=c++20 -fsyntax-only -x objective-c++ "${target[@]}" -fblocks "${project_flags[@]}" \
+  local mode=(-fsyntax-only)
+  [[ -z $objects ]] || mode=(-c -o "$objects/$(basename "${1%.*}").o")
+  clang++ -std=c++20 "${mode[@]}" -x objective-c++ "${target[@]}" -fblocks "${project_flags[@]}" \
     -I "$here/stand_in" "${libraries[@]}" "${flags[@]}" -isystem "$shims" -idirafter "$gcc_include" \
     -I "$repo" "$1"
 }
@@ -120,6 +128,7 @@ if [[ -n $expect_error ]]; then
   exit 0
 fi
 
+[[ -z $objects ]] || mkdir -p "$objects"
 status=0
 for source in "$@"; do
   if check "$source"; then

@@ -83,6 +83,36 @@ TEST(SchemeTaskRequest, MethodAndHeaders) {
   EXPECT_EQ(headers.get("content-type"), "a/b");
 }
 
+TEST(SchemeTaskRequest, JsonPostWithoutAnyBodyWasDroppedByTheEngine) {
+  struct Case {
+    const char* method;
+    const char* content_type;  // nullptr: no header
+    std::size_t in_memory_size;
+    bool has_stream;
+    bool dropped;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "application/json", 0, false, true},
+      {"post", "Application/JSON; charset=utf-8", 0, false, true},
+      {"POST", "  application/json ;charset=utf-8", 0, false, true},
+      {"POST", "application/json", 2, false, false},  // "{}" arrived
+      {"POST", "application/json", 0, true, false},   // a stream, read later
+      // An empty byte payload is a real call; the engine cannot be told apart from the page there.
+      {"POST", "application/octet-stream", 0, false, false},
+      {"POST", "application/jsonx", 0, false, false},
+      {"POST", nullptr, 0, false, false},
+      {"GET", "application/json", 0, false, false},
+      {"OPTIONS", "application/json", 0, false, false},
+  };
+  for (const auto& c : cases) {
+    access::Headers headers;
+    if (c.content_type != nullptr) headers.add("content-type", c.content_type);
+    EXPECT_EQ(engine_dropped_body(c.method, headers, c.in_memory_size, c.has_stream), c.dropped)
+        << c.method << " " << (c.content_type ? c.content_type : "(none)") << " " << c.in_memory_size << " "
+        << c.has_stream;
+  }
+}
+
 TEST(SchemeTaskRequest, BodyErrorReplyCarriesStatusMessageAndCorsHeaders) {
   const SchemeReply reply = body_error_reply(BodyError{413, "too big"}, "https://playnook.example");
   EXPECT_EQ(reply.status, 413);

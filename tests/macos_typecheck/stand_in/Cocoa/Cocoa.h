@@ -17,6 +17,18 @@
 // NSEventType names of macOS 10.12 (GNUstep has only the older NSLeftMouseDown).
 static const NSEventType NSEventTypeLeftMouseDown = NSLeftMouseDown;
 
+// AppKit names Apple deprecated in macOS 10.12 (a warning, so an error under -Werror, at the
+// bundle's minimum system) that GNUstep still offers without a word: any use after this point
+// fails. The current names are NSEventModifierFlag..., NSWindowStyleMask..., NSEventType...,
+// NSAlertStyle... and NSModalResponse....
+#pragma GCC poison NSCommandKeyMask NSAlternateKeyMask NSControlKeyMask NSShiftKeyMask NSAlphaShiftKeyMask
+#pragma GCC poison NSFunctionKeyMask NSDeviceIndependentModifierFlagsMask
+#pragma GCC poison NSTitledWindowMask NSClosableWindowMask NSMiniaturizableWindowMask NSResizableWindowMask
+#pragma GCC poison NSBorderlessWindowMask NSFullScreenWindowMask
+#pragma GCC poison NSLeftMouseDown NSLeftMouseUp NSRightMouseDown NSKeyDown NSKeyUp NSFlagsChanged
+#pragma GCC poison NSWarningAlertStyle NSInformationalAlertStyle NSCriticalAlertStyle
+#pragma GCC poison NSFileHandlingPanelOKButton NSFileHandlingPanelCancelButton NSOKButton NSCancelButton
+
 // Apple's nullability: nonnull unless marked.
 NS_ASSUME_NONNULL_BEGIN
 
@@ -34,7 +46,7 @@ APPKIT_EXPORT NSString* const NSPasteboardURLReadingFileURLsOnlyKey;
 // A window delegate method of macOS 10.7 that GNUstep's NSWindowDelegate lacks (a protocol takes
 // no additions, so it is declared where every delegate sees it).
 @interface NSObject (StandInNSWindowDelegate)
-- (void)windowDidChangeBackingProperties:(NSNotification*)notification;
+- (void)windowDidChangeBackingProperties:(NSNotification*)notification;  // macOS 10.7
 @end
 
 @interface NSAlert (StandInNewerAPI)
@@ -51,7 +63,7 @@ APPKIT_EXPORT NSString* const NSPasteboardURLReadingFileURLsOnlyKey;
 
 @interface NSPasteboard (StandInNewerAPI)
 - (nullable NSArray*)readObjectsForClasses:(NSArray<Class>*)classArray
-                                   options:(nullable NSDictionary<NSString*, id>*)options;  // 10.6
+                                   options:(nullable NSDictionary<NSString*, id>*)options;  // macOS 10.6
 @end
 
 @interface NSMenu (StandInNewerAPI)

@@ -13,10 +13,10 @@ typedef uint64_t dispatch_time_t;
 #ifdef __cplusplus
 extern "C" {
 #endif
-dispatch_queue_t dispatch_get_main_queue(void);
-void dispatch_async(dispatch_queue_t queue, dispatch_block_t block);
-dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta);
-void dispatch_after(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t block);
+dispatch_queue_t dispatch_get_main_queue(void);                                             // macOS 10.6
+void dispatch_async(dispatch_queue_t queue, dispatch_block_t block);                        // macOS 10.6
+dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta);                         // macOS 10.6
+void dispatch_after(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t block);  // macOS 10.6
 #ifdef __cplusplus
 }
 #endif
