@@ -67,7 +67,7 @@ void register_ipc_scheme(GtkBackend& backend, WebKitWebContext* context) {
           return read_body(body_stream.get(), limit);
         };
         call.window_label = record->label;
-        call.webview_address = record->committed_uri;
+        call.webview_address = record->load->committed_address();
         // The request stays alive until it is answered; a call with another key is never answered.
         GObjectPtr<WebKitURISchemeRequest> held = ref(request);
         auto shared = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(std::move(held));
@@ -92,7 +92,7 @@ void connect_script_messages(GtkBackend& backend, WindowRecord& record, WebKitUs
                      HostState* host = rec->backend->host();
                      if (host == nullptr || host->calls() == nullptr || !jsc_value_is_string(value)) return;
                      GCharPtr text(jsc_value_to_string(value));
-                     host->calls()->on_script_message(text.get(), rec->label, rec->committed_uri);
+                     host->calls()->on_script_message(text.get(), rec->label, rec->load->committed_address());
                    }),
                    &record);
 }

@@ -111,7 +111,17 @@ typedef NS_OPTIONS(NSUInteger, WKAudiovisualMediaTypes) {
 @interface WKWindowFeatures : NSObject
 @end
 
+typedef NS_ENUM(NSInteger, WKNavigationType) {
+  WKNavigationTypeLinkActivated,
+  WKNavigationTypeFormSubmitted,
+  WKNavigationTypeBackForward,
+  WKNavigationTypeReload,
+  WKNavigationTypeFormResubmitted,
+  WKNavigationTypeOther = -1,
+} API_AVAILABLE(macos(10.10));
+
 @interface WKNavigationAction : NSObject
+@property(nonatomic, readonly) WKNavigationType navigationType;
 @property(nonatomic, readonly, copy) WKFrameInfo* sourceFrame;
 @property(nonatomic, readonly, copy, nullable) WKFrameInfo* targetFrame;
 @property(nonatomic, readonly, copy) NSURLRequest* request;
