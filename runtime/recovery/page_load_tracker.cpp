@@ -38,10 +38,11 @@ void PageLoadTracker::progressed() {
 }
 
 void PageLoadTracker::committed(std::string_view address) {
+  // The document shown changed, whatever else is going on: host calls are classified by it.
+  committed_address_ = address;
   if (leaving_ || !loading_) return;
   committed_ = true;
   engine_address_ = address;
-  committed_address_ = address;
   // A page's own navigation that the engine did not name: its commit does.
   if (!named_ && !redirected_) asked_ = address;
   named_ = true;

@@ -50,7 +50,8 @@ class PageLoadTracker {
   void redirected(std::string_view target);
   // Bytes of the load arrived (its answer's head, part of its document).
   void progressed();
-  // The load committed a document from `address`: the page shown changes.
+  // A document from `address` was committed: the page shown changes (the committed address
+  // follows every commit, even of a load that no longer counts).
   void committed(std::string_view address);
   // The load's main document arrived whole, with its HTTP `status` (0 when not HTTP).
   void document_arrived(int status);

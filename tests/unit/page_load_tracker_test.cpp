@@ -499,6 +499,9 @@ TEST(PageLoadTracker, CommittedAddressApplicationLoadAndNotice) {
   EXPECT_EQ(tracker.committed_address(), "kestrel://localhost/splash.html");
   EXPECT_TRUE(tracker.process_ended()) << "without a listener the backend reloads";
   EXPECT_TRUE(tracker.reload_requested());
+  tracker.leave();
+  tracker.committed("about:blank");  // a commit always does, even of a load that no longer counts
+  EXPECT_EQ(tracker.committed_address(), "about:blank");
 
   EXPECT_TRUE(tracker.notice_shown("kestrel://localhost/notice.html?why=a"));
   EXPECT_FALSE(tracker.notice_shown("kestrel://localhost/notice.html?why=a")) << "already loaded";
