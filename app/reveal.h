@@ -8,13 +8,15 @@
 #include <memory>
 
 #include "runtime/app_handle.h"
+#include "runtime/recovery/load_timings.h"
 #include "runtime/window_settings.h"
 
 namespace playnook {
 
 using RevealFlag = std::shared_ptr<std::atomic<bool>>;
 
-inline constexpr std::chrono::seconds kRevealFallbackDelay{12};
+// The load watchdog is set below it (load_timings.h), so a silent site is met by the notice.
+inline constexpr std::chrono::seconds kRevealFallbackDelay{host::kRevealFallback};
 // The fallback thread's stack, given explicitly: the library's default follows the stack limit
 // of the shell that started the program (often 8 MiB), and the fallback needs little.
 inline constexpr std::size_t kRevealFallbackStack = std::size_t{2} * 1024 * 1024;

@@ -47,17 +47,20 @@ using PageLoadHandler = std::function<void(const WindowHandle& window, const std
 class PageTroubleListener {
  public:
   virtual ~PageTroubleListener() = default;
-  // A top-level load of `address` began (a navigation, a reload, a retry).
+  // A top-level load of `address`, the address it was asked for, began (a navigation, a reload, a
+  // retry). Redirects never change it.
   virtual void load_started(std::string_view address) = 0;
-  // The engine now names that load `address`: a page's own navigation is named a moment after it
-  // began. Only before the load's commit.
-  virtual void load_address(std::string_view address) = 0;
   // Something of that load arrived: a redirect, its commit, part of its document.
   virtual void load_progressed() = 0;
-  // Its main document arrived whole, from `address`, with the HTTP `status` (0 if not HTTP).
-  virtual void document_arrived(std::string_view address, int status) = 0;
-  // It failed, before or after its document was committed.
-  virtual void load_failed(LoadFailure failure) = 0;
+  // Its main document arrived whole, from `address` (where redirects took it), for the load of
+  // `requested`, with the HTTP `status` (0 if not HTTP).
+  virtual void document_arrived(std::string_view requested, std::string_view address, int status) = 0;
+  // It failed, before or after its document was committed; `address` is the address it was asked
+  // for, as best known by now (a page's own navigation may be named only by its failure).
+  virtual void load_failed(LoadFailure failure, std::string_view address) = 0;
+  // It ended without a document and without trouble worth a notice: it was cancelled, refused
+  // by a rule, turned into a download, or went to an address nothing handles.
+  virtual void load_ended_quietly() = 0;
   // The page's process crashed or was killed.
   virtual void page_process_ended() = 0;
   // The notice page (see Backend::show_notice) asked to go to `address`; it does not go there.

@@ -29,15 +29,17 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (uri == nullptr) return FALSE;
   const std::string_view target = uri;
-  const bool by_application = !record.application_load.empty() && record.application_load == target;
-  if (by_application) record.application_load.clear();  // once: a later request is the page's
+  const bool by_application = record.load->take_application_load(target);
   // The engine says neither which frame navigates nor from where: the document now shown stands
   // for the initiator, and every navigation is taken as the top frame's (a page's frame never
   // carries the application's address, which the application asks for in the top frame only).
-  const std::string initiator = origin_of(record.committed_uri);
-  if (decide_app_page_request({target, initiator, true, by_application}) == Policy::Allow) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
+  const std::string initiator = origin_of(record.load->committed_address());
+  if (decide_app_page_request({target, initiator, true, by_application}) != Policy::Allow) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  note_navigation(record, action, target);
+  return FALSE;
 }
 
 }  // namespace
@@ -47,7 +49,7 @@ void connect_app_page_guard(WindowRecord& record) {
 }
 
 void load_for_application(WindowRecord& record, const std::string& uri) {
-  record.application_load = uri;
+  record.load->asked(uri, LoadAsker::Application);
   webkit_web_view_load_uri(record.view, uri.c_str());
 }
 

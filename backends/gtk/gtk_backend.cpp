@@ -32,33 +32,6 @@ std::string css_color(const Color& color) {
 
 int whole(double logical) { return static_cast<int>(std::lround(logical)); }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* record = static_cast<WindowRecord*>(data);
-  if (record->leaving) return;  // the page is being let go: no reveal, no retries
-  switch (event) {
-    case WEBKIT_LOAD_STARTED:
-      record->committed = false;
-      record->load_failed = false;
-      report_load_event(*record, event);
-      break;
-    case WEBKIT_LOAD_COMMITTED: {
-      record->committed = true;
-      const gchar* uri = webkit_web_view_get_uri(record->view);
-      record->committed_uri = uri ? uri : "";
-      report_load_event(*record, event);
-      record->backend->page_load(*record, PageLoadEvent::Started);
-      break;
-    }
-    case WEBKIT_LOAD_FINISHED:
-      // A load that failed after its commit (a reset mid-document) is not a finished page.
-      report_load_event(*record, event);
-      if (record->committed && !record->load_failed) record->backend->page_load(*record, PageLoadEvent::Finished);
-      record->committed = false;
-      break;
-    case WEBKIT_LOAD_REDIRECTED: report_load_event(*record, event); break;
-  }
-}
-
 // No page ever gets a new window: window.open returns null.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
@@ -269,12 +242,6 @@ Status GtkBackend::evaluate_script(std::string_view label, const std::string& sc
   return success();
 }
 
-void GtkBackend::page_load(WindowRecord& record, PageLoadEvent event) {
-  if (!record.on_page_load || host_ == nullptr) return;
-  const gchar* uri = webkit_web_view_get_uri(record.view);
-  record.on_page_load(host_->handle_for(record.label), uri ? uri : "", event);
-}
-
 void GtkBackend::window_destroyed(WindowRecord* record) {
   const std::string label = record->label;
   if (record->drag_leave_source) g_source_remove(record->drag_leave_source);
@@ -361,8 +328,11 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   auto record = std::make_unique<WindowRecord>();
   record->backend = this;
   record->label = settings.label;
-  record->on_page_load = settings.on_page_load;
-  record->on_trouble = settings.on_trouble;
+  record->load = std::make_unique<PageLoadTracker>(
+      settings.on_trouble,
+      [this, label = settings.label, handler = settings.on_page_load](PageLoadEvent event, std::string_view address) {
+        if (handler && host_ != nullptr) handler(host_->handle_for(label), std::string(address), event);
+      });
   record->creation = windows_created_++;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -440,7 +410,6 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   WindowRecord* raw = record.get();
   connect_window_events(*raw);
   connect_file_drops(*raw);
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
   connect_page_trouble(*raw);
   connect_app_page_guard(*raw);

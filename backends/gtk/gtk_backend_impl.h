@@ -20,7 +20,7 @@
 #include "backends/gtk/single_instance.h"
 #include "runtime/backend.h"
 #include "runtime/backend_config.h"
-#include "runtime/recovery/crash_guard.h"
+#include "runtime/recovery/page_load_tracker.h"
 
 namespace playnook::host::gtk {
 
@@ -50,30 +50,14 @@ struct WindowRecord {
   std::string label;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
-  PageLoadHandler on_page_load;
-  std::shared_ptr<PageTroubleListener> on_trouble;
+  // The page's load life: what each load is, how it ended, the committed address, leaving.
+  std::unique_ptr<PageLoadTracker> load;
   // The application's notice page, shown in place of the web view while there is one.
   WebKitWebView* notice_view = nullptr;
-  std::string notice_uri;
-  CrashGuard notice_crashes;
   // Order of creation among the backend's windows.
   std::uint64_t creation = 0;
-  // Set once the current load has committed a document; a load that fails before that reports nothing.
-  bool committed = false;
-  // The current load failed or was given up (after commit too): its end is no finished load.
-  bool load_failed = false;
-  // The current load's main document was reported whole (or as failed) to the trouble listener.
-  bool document_reported = false;
+  // The current load's main resource, watched for its end.
   MainResourceWatch main_resource;
-  // The address of the document now shown, as of its commit (the engine's current address moves
-  // on as soon as a navigation starts).
-  std::string committed_uri;
-  // The address of the application's own scheme that the application last asked this view to
-  // load, until the engine asks about that navigation (app_page_guard.cpp).
-  std::string application_load;
-  // Set once the page is leaving before the window closes or the run ends: its loads and
-  // troubles no longer count.
-  bool leaving = false;
   // The menu bar (null in a frameless window); hidden while the window is full screen.
   GtkWidget* menu_bar = nullptr;
   int menu_bar_height = 0;
@@ -132,7 +116,6 @@ class GtkBackend final : public Backend {
   std::optional<PhysicalPosition> cursor_position() override;
 
   // Engine and window-system signals, translated into host calls.
-  void page_load(WindowRecord& record, PageLoadEvent event);
   void window_destroyed(WindowRecord* record);
   // later_launch.cpp: another launch of the application was handed over to this one.
   void bring_forward(const LaunchToken& token);
@@ -214,8 +197,8 @@ void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function
 
 // page_trouble.cpp: failed loads, ended page processes and the notice page.
 void connect_page_trouble(WindowRecord& record);
-// page_trouble.cpp: a top-level load's progress, for the trouble listener (load-changed).
-void report_load_event(WindowRecord& record, WebKitLoadEvent event);
+// page_trouble.cpp: a top-level navigation the view's navigation check let through.
+void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::string_view target);
 // page_trouble.cpp: the Reload command for the window's page.
 void reload_page(WindowRecord& record);
 

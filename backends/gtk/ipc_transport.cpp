@@ -16,7 +16,7 @@ namespace playnook::host::gtk {
 namespace {
 // The address the view last committed: a call's claimed origin must be this address's origin.
 // The one place the transport reads it.
-const std::string& committed_address(const WindowRecord& record) { return record.committed_uri; }
+const std::string& committed_address(const WindowRecord& record) { return record.load->committed_address(); }
 
 access::Headers read_headers(SoupMessageHeaders* soup_headers) {
   access::Headers headers;

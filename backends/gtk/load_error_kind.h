@@ -1,16 +1,17 @@
-// The engine's load errors as the portable kinds a user is told about.
+// The engine's load errors as the portable ends of a load: a failure a user is told about, or a
+// quiet end (cancelled, refused, a download, an address nothing handles).
 #pragma once
 
 #include <glib.h>
 
-#include <optional>
+#include <string_view>
 
-#include "runtime/recovery/load_failure.h"
+#include "runtime/recovery/load_end.h"
 
 namespace playnook::host::gtk {
 
-// Nothing for loads that were stopped rather than failed (a newer navigation, a refused policy,
-// a download). `network_available` is what the system's network monitor says.
-std::optional<LoadFailure> load_failure_kind(GQuark domain, int code, bool network_available);
+// `network_available` is what the system's network monitor says; `failing_uri` the address the
+// engine names for the failed load.
+LoadEnd load_end_kind(GQuark domain, int code, bool network_available, std::string_view failing_uri);
 
 }  // namespace playnook::host::gtk

@@ -92,8 +92,8 @@ void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function
   auto farewell = std::make_unique<Farewell>();
   farewell->done = std::move(done);
   for (WindowRecord* record : records) {
-    if (record->leaving) continue;
-    record->leaving = true;
+    if (record->load->leaving()) continue;
+    record->load->leave();
     gtk_widget_hide(GTK_WIDGET(record->window));
     auto leaving = std::make_unique<LeavingView>();
     leaving->farewell = farewell.get();
@@ -126,7 +126,7 @@ void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function
 bool GtkBackend::close_requested(WindowRecord& record) {
   // Only the last window: closing it ends the run. Other windows close at once (the splash at
   // the reveal).
-  if (ending_ || record.leaving || windows_.size() != 1) return false;
+  if (ending_ || record.load->leaving() || windows_.size() != 1) return false;
   // Held until it is destroyed, whatever else happens to it meanwhile.
   auto* window = GTK_WIDGET(g_object_ref(record.window));
   bid_pages_farewell({&record}, [window] {

@@ -1,7 +1,17 @@
-// A window's page when it cannot be shown: how its top-level loads go (started, progressing,
-// document whole, failed before or after commit), page processes that end, and the application's
-// notice page shown in place of the page meanwhile. What to do about them is decided by the
-// window's trouble listener; this file only reports and carries out.
+// A window's page loads, as the engine tells of them, translated into the window's page-load
+// tracker (runtime/recovery/page_load_tracker.h), which decides what they mean; page processes
+// that end; and the application's notice page shown in place of the page meanwhile. This file
+// only translates and carries out.
+//
+// What WebKitGTK 2.50 was measured to emit (the tracker's table test keeps these sequences):
+//  - every top-level navigation is asked about ("decide-policy", a navigation action) just before
+//    its "load-changed" STARTED, which still names the page shown for a page's own navigation; a
+//    page's navigation that fails before its commit is named only by "load-failed";
+//  - frames are asked about too, with nothing to tell them from the top frame: the last action
+//    before STARTED is taken for the top frame's;
+//  - a redirect is asked about again (is_redirect) and then reported as REDIRECTED;
+//  - a load that fails, or ends quietly (cancelled, mailto:, a download), gets "load-failed" and
+//    then FINISHED without a commit.
 #include <gio/gio.h>
 
 #include <memory>
@@ -18,77 +28,72 @@ WindowRecord& record_of(gpointer data) { return *static_cast<WindowRecord*>(data
 
 bool network_available() { return g_network_monitor_get_network_available(g_network_monitor_get_default()); }
 
-// Handled, so the engine shows no error page of its own: the view keeps its background colour.
-// A failure after commit (the connection reset halfway through the document) counts as much as
-// one before.
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
-  WindowRecord& record = record_of(data);
-  if (record.leaving) return TRUE;  // the page is being left at exit
-  if (error == nullptr) return TRUE;
-  const auto kind = load_failure_kind(error->domain, error->code, network_available());
-  if (!kind) return TRUE;  // stopped rather than failed: a newer load is under way
-  record.load_failed = true;
-  record.document_reported = true;
-  if (record.on_trouble) record.on_trouble->load_failed(*kind);
-  return TRUE;
-}
-
-gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags, gpointer data) {
-  WindowRecord& record = record_of(data);
-  if (!record.on_trouble || record.leaving) return FALSE;  // load-failed follows
-  record.load_failed = true;
-  record.document_reported = true;
-  record.on_trouble->load_failed(LoadFailure::SecureConnection);
-  return TRUE;
-}
-
-// The engine names a page's own navigation (a link, a script) only a moment after its start.
-void on_uri_changed(GObject*, GParamSpec*, gpointer data) {
-  WindowRecord& record = record_of(data);
-  if (!record.on_trouble || record.leaving || record.committed || !webkit_web_view_is_loading(record.view)) return;
-  const gchar* uri = webkit_web_view_get_uri(record.view);
-  if (uri != nullptr) record.on_trouble->load_address(uri);
-}
-
-void on_load_progress(GObject*, GParamSpec*, gpointer data) {
-  WindowRecord& record = record_of(data);
-  if (record.on_trouble && !record.leaving) record.on_trouble->load_progressed();
+std::string_view view_uri(WebKitWebView* view) {
+  const gchar* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr ? uri : "";
 }
 
 int status_of(WebKitWebResource* resource) {
-  WebKitURIResponse* response = webkit_web_resource_get_response(resource);
+  WebKitURIResponse* response = resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
   return response != nullptr ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
 }
 
-void report_document(WindowRecord& record, WebKitWebResource* resource) {
-  if (record.document_reported || record.load_failed || record.leaving || !record.on_trouble) return;
-  record.document_reported = true;
-  const gchar* uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
-  if (uri == nullptr) uri = webkit_web_view_get_uri(record.view);
-  record.on_trouble->document_arrived(uri != nullptr ? uri : "", resource != nullptr ? status_of(resource) : 0);
-}
-
 // The main document is whole once its resource finishes without failing; the page's own
-// resources (pictures, scripts) may still be coming.
-void on_main_resource_failed(WebKitWebResource* resource, GError*, gpointer data) {
-  WindowRecord& record = record_of(data);
-  if (record.main_resource.get() == resource) record.document_reported = true;  // load-failed tells why
-}
-
+// resources (pictures, scripts) may still be coming. A failed one is told by load-failed.
 void on_main_resource_finished(WebKitWebResource* resource, gpointer data) {
   WindowRecord& record = record_of(data);
-  if (record.main_resource.get() == resource) report_document(record, resource);
+  if (record.main_resource.get() == resource) record.load->document_arrived(status_of(resource));
 }
+
+void on_main_resource_failed(WebKitWebResource*, GError*, gpointer) {}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  WindowRecord& record = record_of(data);
+  PageLoadTracker& load = *record.load;
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      record.main_resource.reset();
+      load.started(view_uri(view));
+      return;
+    case WEBKIT_LOAD_REDIRECTED: load.redirected(view_uri(view)); return;
+    case WEBKIT_LOAD_COMMITTED:
+      load.committed(view_uri(view));
+      record.main_resource.watch(webkit_web_view_get_main_resource(view), &record,
+                                 G_CALLBACK(on_main_resource_finished), G_CALLBACK(on_main_resource_failed));
+      return;
+    case WEBKIT_LOAD_FINISHED:
+      // Normally told when the main resource finished; this is for an engine that said nothing of it.
+      if (record.main_resource.get() != nullptr) load.document_arrived(status_of(record.main_resource.get()));
+      record.main_resource.reset();
+      load.finished();
+      return;
+  }
+}
+
+// Handled, so the engine shows no error page of its own: the view keeps its background colour.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer data) {
+  WindowRecord& record = record_of(data);
+  const std::string_view failing = failing_uri != nullptr ? failing_uri : "";
+  const LoadEnd end = error != nullptr ? load_end_kind(error->domain, error->code, network_available(), failing)
+                                       : LoadEnd{QuietEnd::Cancelled};
+  record.load->failed(end, failing);
+  return TRUE;
+}
+
+gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags,
+                                        gpointer data) {
+  WindowRecord& record = record_of(data);
+  record.load->failed(LoadFailure::SecureConnection, failing_uri != nullptr ? failing_uri : "");
+  return TRUE;
+}
+
+void on_load_progress(GObject*, GParamSpec*, gpointer data) { record_of(data).load->progressed(); }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   WindowRecord& record = record_of(data);
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || record.leaving) return;
-  record.committed = false;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   record.main_resource.reset();
-  if (record.on_trouble)
-    record.on_trouble->page_process_ended();
-  else
-    webkit_web_view_reload(view);  // a blank window helps nobody
+  if (record.load->process_ended()) webkit_web_view_reload(view);
 }
 
 // --- The notice view ------------------------------------------------------------------------
@@ -105,17 +110,17 @@ gboolean on_notice_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri != nullptr && record.notice_uri == uri) return FALSE;
+    if (uri != nullptr && record.load->is_notice_load(uri)) return FALSE;
     if (uri != nullptr) target = uri;
   }
   webkit_policy_decision_ignore(decision);
-  if (!target.empty() && record.on_trouble) record.on_trouble->notice_request(target);
+  if (!target.empty()) record.load->notice_request(target);
   return TRUE;
 }
 
 void on_notice_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  if (record_of(data).notice_crashes.allow_reload(CrashGuard::Clock::now())) webkit_web_view_reload(view);
+  if (record_of(data).load->notice_may_reload(CrashGuard::Clock::now())) webkit_web_view_reload(view);
 }
 
 WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
@@ -145,6 +150,12 @@ WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
 
 }  // namespace
 
+void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::string_view target) {
+  if (webkit_navigation_action_is_redirect(action)) return;  // told as REDIRECTED
+  const bool reload = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD;
+  record.load->asked(target, reload ? LoadAsker::Reload : LoadAsker::Page);
+}
+
 void MainResourceWatch::watch(WebKitWebResource* resource, gpointer data, GCallback on_finished, GCallback on_failed) {
   reset();
   if (resource == nullptr) return;
@@ -160,44 +171,13 @@ void MainResourceWatch::reset() {
   data_ = nullptr;
 }
 
-void report_load_event(WindowRecord& record, WebKitLoadEvent event) {
-  switch (event) {
-    case WEBKIT_LOAD_STARTED: {
-      record.document_reported = false;
-      record.main_resource.reset();
-      if (!record.on_trouble) return;
-      const gchar* uri = webkit_web_view_get_uri(record.view);
-      record.on_trouble->load_started(uri != nullptr ? uri : "");
-      return;
-    }
-    case WEBKIT_LOAD_REDIRECTED:
-      if (record.on_trouble) record.on_trouble->load_progressed();
-      return;
-    case WEBKIT_LOAD_COMMITTED:
-      if (!record.on_trouble) return;
-      record.on_trouble->load_progressed();
-      record.main_resource.watch(webkit_web_view_get_main_resource(record.view), &record,
-                                 G_CALLBACK(on_main_resource_finished), G_CALLBACK(on_main_resource_failed));
-      return;
-    case WEBKIT_LOAD_FINISHED:
-      // Normally reported when the main resource finished; this is for an engine that said
-      // nothing of it.
-      if (record.committed) report_document(record, record.main_resource.get());
-      record.main_resource.reset();
-      return;
-  }
-}
-
 void reload_page(WindowRecord& record) {
-  if (record.on_trouble)
-    record.on_trouble->reload_requested();
-  else
-    webkit_web_view_reload(record.view);
+  if (record.load->reload_requested()) webkit_web_view_reload(record.view);
 }
 
 void connect_page_trouble(WindowRecord& record) {
   g_signal_connect(record.view, "notify::estimated-load-progress", G_CALLBACK(on_load_progress), &record);
-  g_signal_connect(record.view, "notify::uri", G_CALLBACK(on_uri_changed), &record);
+  g_signal_connect(record.view, "load-changed", G_CALLBACK(on_load_changed), &record);
   g_signal_connect(record.view, "load-failed", G_CALLBACK(on_load_failed), &record);
   g_signal_connect(record.view, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_with_tls_errors), &record);
   g_signal_connect(record.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &record);
@@ -220,9 +200,9 @@ Status GtkBackend::reload(std::string_view label) {
 Status GtkBackend::stop_loading(std::string_view label) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
-  // Given up: whatever the engine reports of this load's end is no finished page.
-  record->load_failed = true;
-  record->document_reported = true;
+  // Given up: whatever the engine reports of this load's end is no news.
+  record->load->stopped();
+  record->main_resource.reset();
   webkit_web_view_stop_loading(record->view);
   return success();
 }
@@ -232,10 +212,7 @@ Status GtkBackend::show_notice(std::string_view label, const std::string& app_pa
   if (!record) return Error{"window not found"};
   if (record->notice_view == nullptr) record->notice_view = make_notice_view(*this, *record);
   const std::string uri = "kestrel://localhost/" + app_page;
-  if (record->notice_uri != uri) {
-    record->notice_uri = uri;
-    webkit_web_view_load_uri(record->notice_view, uri.c_str());
-  }
+  if (record->load->notice_shown(uri)) webkit_web_view_load_uri(record->notice_view, uri.c_str());
   gtk_widget_hide(GTK_WIDGET(record->view));
   gtk_widget_show(GTK_WIDGET(record->notice_view));
   gtk_widget_grab_focus(GTK_WIDGET(record->notice_view));  // its button answers the keyboard
@@ -252,7 +229,7 @@ Status GtkBackend::hide_notice(std::string_view label) {
   g_signal_handlers_disconnect_by_data(record->notice_view, record);
   gtk_widget_destroy(GTK_WIDGET(record->notice_view));
   record->notice_view = nullptr;
-  record->notice_uri.clear();
+  record->load->notice_gone();
   gtk_widget_grab_focus(GTK_WIDGET(record->view));
   return success();
 }

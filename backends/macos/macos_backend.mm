@@ -255,9 +255,13 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   if (find(settings.label)) return Error{"a window labelled `" + settings.label + "` already exists"};
   auto record = std::make_unique<WindowRecord>();
   record->label = settings.label;
-  record->on_page_load = settings.on_page_load;
   record->always_on_top = settings.always_on_top;
-  record->on_trouble = settings.on_trouble;
+  record->load = std::make_unique<PageLoadTracker>(
+      settings.on_trouble,
+      [this, label = settings.label, handler = settings.on_page_load](PageLoadEvent event, std::string_view address) {
+        if (handler && host_ != nullptr) handler(host_->handle_for(label), std::string(address), event);
+      });
+  record->navigation = std::make_unique<NavigationDelegateEvents>(*record->load);
   record->view_background = settings.webview_background ? settings.webview_background : settings.window_background;
 
   const Size inner = clamped_inner_size(settings);
@@ -314,7 +318,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
 
   NSURL* url = content_url(settings.content);
   if (url != nil) {
-    raw->application_load = to_std(url.absoluteString);
+    raw->load->asked(to_std(url.absoluteString), LoadAsker::Application);
     [raw->view loadRequest:[NSURLRequest requestWithURL:url]];
   }
   if (settings.visible) {
@@ -396,28 +400,16 @@ Status MacosBackend::evaluate_script(std::string_view label, const std::string& 
   return success();
 }
 
-void MacosBackend::page_load(WindowRecord& record, PageLoadEvent event) {
-  if (!record.on_page_load || host_ == nullptr) return;
-  record.on_page_load(host_->handle_for(record.label), to_std(record.view.URL.absoluteString), event);
-}
-
-// A crashed or killed page process would leave the window blank: load the page again instead.
-// The crash guard (how often a page may die before the host gives up) hooks in here.
+// A crashed or killed page process would leave the window blank: the tracker's listener
+// decides; without one the page is loaded again.
 void MacosBackend::page_process_ended(WindowRecord& record) {
-  record.committed = false;
-  if (record.on_trouble)
-    record.on_trouble->page_process_ended();
-  else
-    [record.view reload];  // a blank window helps nobody
+  if (record.navigation->process_terminated()) [record.view reload];
 }
 
 void MacosBackend::reload_key_window() {
   for (auto& [label, record] : windows_) {
     if (record->window != NSApp.keyWindow) continue;
-    if (record->on_trouble)
-      record->on_trouble->reload_requested();
-    else
-      [record->view reload];
+    if (record->load->reload_requested()) [record->view reload];
     return;
   }
 }

@@ -19,7 +19,8 @@
 
 #include "runtime/backend.h"
 #include "runtime/backend_config.h"
-#include "runtime/recovery/crash_guard.h"
+#include "runtime/platform/navigation_delegate_events.h"
+#include "runtime/recovery/page_load_tracker.h"
 
 namespace playnook::host::macos {
 class MacosBackend;
@@ -87,29 +88,18 @@ struct WindowRecord {
   PNWindow* window = nil;
   PNWebView* view = nil;
   PNWindowObserver* observer = nil;
-  PageLoadHandler on_page_load;
-  // Set once the current load has committed a document; a load that fails before that reports nothing.
-  bool committed = false;
-  // The HTTP status of the current load's main document (0 until its response, or if not HTTP).
-  int main_status = 0;
-  // The address of the document now shown, as of its commit.
-  std::string committed_uri;
-  // The address the application last asked this view to load, until the navigation delegate is
-  // asked about it: the one load of the application's scheme that is the application's own.
-  std::string application_load;
+  // The page's load life (what each load is, how it ended, the committed address), and the
+  // navigation delegate's callbacks translated into it.
+  std::unique_ptr<PageLoadTracker> load;
+  std::unique_ptr<NavigationDelegateEvents> navigation;
   bool always_on_top = false;
   // The colour shown before the first paint, for the notice view too.
   std::optional<Color> view_background;
-  // Told what goes wrong with the page; without one a page whose process ends is loaded again.
-  std::shared_ptr<PageTroubleListener> on_trouble;
   // The page's dialogs on screen (a sheet each), answered with their defaults when the window goes.
   NSMutableArray<PNPageDialog*>* open_dialogs = [NSMutableArray array];
-  // The notice shown over the page (see Backend::show_notice), and the address it was given.
+  // The notice shown over the page (see Backend::show_notice); its address is the tracker's.
   WKWebView* notice_view = nil;
   PNNoticeObserver* notice_observer = nil;
-  std::string notice_uri;
-  // A notice page whose process keeps ending is not loaded again and again.
-  CrashGuard notice_crashes;
   // Last reported geometry, so that events fire on changes only.
   int last_x = INT_MIN, last_y = INT_MIN, last_width = -1, last_height = -1;
   double last_scale = 0;
@@ -149,7 +139,6 @@ class MacosBackend final : public Backend {
   // The Reload item: the key window's page, or its notice's button.
   void reload_key_window();
   // Engine and window callbacks, translated into host calls.
-  void page_load(WindowRecord& record, PageLoadEvent event);
   void page_process_ended(WindowRecord& record);
   void close_requested(WindowRecord& record);
   void window_closing(std::string_view label);

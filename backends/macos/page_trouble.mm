@@ -37,20 +37,19 @@ using playnook::host::macos::WindowRecord;
   const std::string target = playnook::host::macos::to_std(action.request.URL.absoluteString);
   // Without a target frame the request would open a new window: stopped, and nothing to report.
   const bool in_frame = action.targetFrame != nil;
-  if (record != nullptr && in_frame && !target.empty() && record->notice_uri == target) {
+  if (record != nullptr && in_frame && record->load->is_notice_load(target)) {
     decisionHandler(WKNavigationActionPolicyAllow);
     return;
   }
   decisionHandler(WKNavigationActionPolicyCancel);
   // The listener may take the notice away; this view lives on until the loop's next turn.
-  if (record != nullptr && in_frame && !target.empty() && record->on_trouble)
-    record->on_trouble->notice_request(target);
+  if (record != nullptr && in_frame && !target.empty()) record->load->notice_request(target);
 }
 
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
   WindowRecord* record = _backend->find(_label);
   if (record != nullptr && record->notice_view == webView &&
-      record->notice_crashes.allow_reload(playnook::host::CrashGuard::Clock::now()))
+      record->load->notice_may_reload(playnook::host::CrashGuard::Clock::now()))
     [webView reload];
 }
 
@@ -75,7 +74,7 @@ void drop_notice(WindowRecord& record) {
   [notice removeFromSuperview];
   record.notice_view = nil;
   record.notice_observer = nil;
-  record.notice_uri.clear();
+  record.load->notice_gone();
   record.view.hidden = NO;
   // Gone with its page process: a notice is rare, and the next one is made anew. This may run
   // inside one of the view's own callbacks, so both are released on the loop's next turn.
@@ -115,7 +114,7 @@ Status MacosBackend::load_url(std::string_view label, const std::string& url) {
   if (!record) return Error{"window not found"};
   NSURL* address = [NSURL URLWithString:to_ns(url)];
   if (address == nil) return Error{"not a valid address: " + url};
-  record->application_load = to_std(address.absoluteString);
+  record->load->asked(to_std(address.absoluteString), LoadAsker::Application);
   [record->view loadRequest:[NSURLRequest requestWithURL:address]];
   return success();
 }
@@ -130,7 +129,7 @@ Status MacosBackend::reload(std::string_view label) {
 Status MacosBackend::stop_loading(std::string_view label) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
-  record->committed = false;  // given up: its end is no finished page
+  record->load->stopped();  // given up: what the engine reports of it next is no news
   [record->view stopLoading];
   return success();
 }
@@ -142,10 +141,7 @@ Status MacosBackend::show_notice(std::string_view label, const std::string& app_
   NSURL* address = [NSURL URLWithString:to_ns(uri)];
   if (address == nil) return Error{"not a valid application page: " + app_page};
   if (record->notice_view == nil) record->notice_view = make_notice_view(*record);
-  if (record->notice_uri != uri) {
-    record->notice_uri = uri;
-    [record->notice_view loadRequest:[NSURLRequest requestWithURL:address]];
-  }
+  if (record->load->notice_shown(uri)) [record->notice_view loadRequest:[NSURLRequest requestWithURL:address]];
   [record->window makeFirstResponder:record->notice_view];  // its button answers the keyboard
   return success();
 }

@@ -169,7 +169,7 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
   call.headers = headers;
   call.read_body = [request](std::size_t limit) { return body_for_call(request, limit); };
   call.window_label = record->label;
-  call.webview_address = record->committed_uri;
+  call.webview_address = record->load->committed_address();
   // The handler outlives every task (the backend holds it); the task is held by the running set.
   PNSchemeHandler* handler = self;
   state->calls()->on_ipc_request(

@@ -11,7 +11,6 @@
 #include "runtime/host_calls.h"
 #include "runtime/platform/navigation_policy.h"
 #include "runtime/platform/security_origin.h"
-#include "runtime/platform/url_load_error.h"
 
 using playnook::host::macos::MacosBackend;
 using playnook::host::macos::WindowRecord;
@@ -124,37 +123,22 @@ json dragged_paths(id<NSDraggingInfo> info) {
 // --- Page loads ---------------------------------------------------------------------------------
 
 - (void)webView:(WKWebView*)webView didStartProvisionalNavigation:(WKNavigation*)navigation {
-  WindowRecord* record = [self record];
-  if (record == nullptr) return;
-  record->committed = false;
-  record->main_status = 0;
-  if (record->on_trouble) record->on_trouble->load_started(playnook::host::macos::to_std(webView.URL.absoluteString));
+  if (WindowRecord* record = [self record])
+    record->navigation->provisional_started(playnook::host::macos::to_std(webView.URL.absoluteString));
 }
 
 - (void)webView:(WKWebView*)webView didReceiveServerRedirectForProvisionalNavigation:(WKNavigation*)navigation {
-  WindowRecord* record = [self record];
-  if (record != nullptr && record->on_trouble) record->on_trouble->load_progressed();
+  if (WindowRecord* record = [self record])
+    record->navigation->redirected(playnook::host::macos::to_std(webView.URL.absoluteString));
 }
 
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
-  WindowRecord* record = [self record];
-  if (record == nullptr) return;
-  record->committed = true;
-  record->committed_uri = playnook::host::macos::to_std(webView.URL.absoluteString);
-  if (record->on_trouble) record->on_trouble->load_progressed();
-  _backend->page_load(*record, host::PageLoadEvent::Started);
+  if (WindowRecord* record = [self record])
+    record->navigation->committed(playnook::host::macos::to_std(webView.URL.absoluteString));
 }
 
-// The engine tells only of the whole page's end, not of its main document's, so the document
-// counts as whole here.
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation {
-  WindowRecord* record = [self record];
-  if (record == nullptr || !record->committed) return;
-  record->committed = false;
-  if (record->on_trouble)
-    record->on_trouble->document_arrived(playnook::host::macos::to_std(webView.URL.absoluteString),
-                                         record->main_status);
-  _backend->page_load(*record, host::PageLoadEvent::Finished);
+  if (WindowRecord* record = [self record]) record->navigation->finished();
 }
 
 // A load that fails after its commit (the connection reset halfway through the document) is
@@ -166,12 +150,11 @@ json dragged_paths(id<NSDraggingInfo> info) {
 
 - (void)webView:(WKWebView*)webView didFailProvisionalNavigation:(WKNavigation*)navigation withError:(NSError*)error {
   WindowRecord* record = [self record];
-  if (record == nullptr) return;
-  record->committed = false;
-  if (!record->on_trouble || error == nil) return;
-  if (auto kind = host::url_load_failure(playnook::host::macos::to_std(error.domain), static_cast<long>(error.code),
-                                         _backend->network_available()))
-    record->on_trouble->load_failed(*kind);
+  if (record == nullptr || error == nil) return;
+  id failing = error.userInfo[NSURLErrorFailingURLStringErrorKey];
+  NSString* failing_text = [failing isKindOfClass:[NSString class]] ? static_cast<NSString*>(failing) : @"";
+  record->navigation->failed(playnook::host::macos::to_std(error.domain), static_cast<long>(error.code),
+                             playnook::host::macos::to_std(failing_text), _backend->network_available());
 }
 
 // Key-value observation of the web view's estimatedProgress (see create_window).
@@ -179,8 +162,7 @@ json dragged_paths(id<NSDraggingInfo> info) {
                       ofObject:(id)object
                         change:(NSDictionary*)change
                        context:(void*)context {
-  WindowRecord* record = [self record];
-  if (record != nullptr && record->on_trouble) record->on_trouble->load_progressed();
+  if (WindowRecord* record = [self record]) record->load->progressed();
 }
 
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
@@ -203,18 +185,18 @@ json dragged_paths(id<NSDraggingInfo> info) {
   const std::string target = playnook::host::macos::to_std(action.request.URL.absoluteString);
   WindowRecord* record = [self record];
   const bool main_frame = action.targetFrame.isMainFrame;
-  bool by_application = false;
-  if (record != nullptr && main_frame && !record->application_load.empty() && record->application_load == target) {
-    by_application = true;
-    record->application_load.clear();  // once: a later request is the page's
-  }
+  const bool by_application = record != nullptr && main_frame && record->load->take_application_load(target);
   WKSecurityOrigin* source = action.sourceFrame.securityOrigin;
   const std::string initiator =
       source == nil
           ? std::string("null")
           : host::security_origin_text(playnook::host::macos::to_std(source.protocol),
                                        playnook::host::macos::to_std(source.host), static_cast<int>(source.port));
-  decisionHandler(to_action_policy(host::decide_app_page_request({target, initiator, main_frame, by_application})));
+  const host::Policy policy = host::decide_app_page_request({target, initiator, main_frame, by_application});
+  if (record != nullptr)
+    record->navigation->action_decided(target, main_frame, action.navigationType == WKNavigationTypeReload,
+                                       policy == host::Policy::Allow);
+  decisionHandler(to_action_policy(policy));
 }
 
 - (void)webView:(WKWebView*)webView
@@ -231,11 +213,11 @@ json dragged_paths(id<NSDraggingInfo> info) {
       has_disposition = true;
     }
   }
-  if (response.forMainFrame && [response.response isKindOfClass:[NSHTTPURLResponse class]]) {
+  if (response.forMainFrame) {
     if (WindowRecord* record = [self record]) {
-      NSHTTPURLResponse* http = static_cast<NSHTTPURLResponse*>(response.response);
-      record->main_status = static_cast<int>(http.statusCode);
-      if (record->on_trouble) record->on_trouble->load_progressed();
+      const bool http = [response.response isKindOfClass:[NSHTTPURLResponse class]];
+      record->navigation->main_response(
+          http ? static_cast<int>(static_cast<NSHTTPURLResponse*>(response.response).statusCode) : 0);
     }
   }
   host::NavigationResponse facts;
@@ -299,7 +281,8 @@ json dragged_paths(id<NSDraggingInfo> info) {
   const playnook::access::FrameReport report =
       host::frame_report(playnook::host::macos::to_std(origin.protocol), playnook::host::macos::to_std(origin.host),
                          static_cast<int>(origin.port), frame.isMainFrame);
-  state->calls()->on_script_message(playnook::host::macos::to_std(body), record->label, record->committed_uri, report);
+  state->calls()->on_script_message(playnook::host::macos::to_std(body), record->label,
+                                    record->load->committed_address(), report);
 }
 @end
 

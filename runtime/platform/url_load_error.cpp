@@ -6,6 +6,7 @@ namespace {
 
 // The documented NSURLErrorDomain codes this decision needs.
 constexpr long kCancelled = -999;
+constexpr long kUnsupportedURL = -1002;
 constexpr long kTimedOut = -1001;
 constexpr long kCannotFindHost = -1003;
 constexpr long kCannotConnectToHost = -1004;
@@ -16,20 +17,27 @@ constexpr long kDataNotAllowed = -1020;
 constexpr long kSecureConnectionFailed = -1200;
 constexpr long kClientCertificateRequired = -1206;
 
-// WebKit's policy errors: the view itself stopped the load (a response it cannot show, a
-// cancelled navigation, a download).
+// WebKit's policy errors: the view itself stopped the load (a response it cannot show, an
+// address it cannot show, a navigation refused or turned into a download).
 constexpr std::string_view kWebKitPolicyDomain = "WebKitErrorDomain";
+constexpr long kCannotShowMIMEType = 100;
+constexpr long kCannotShowURL = 101;
 constexpr std::string_view kWKDomain = "WKErrorDomain";
 constexpr long kWebContentProcessTerminated = 2;
 
 }  // namespace
 
-std::optional<LoadFailure> url_load_failure(std::string_view domain, long code, bool network_available) {
-  if (domain == kWebKitPolicyDomain) return std::nullopt;
-  if (domain == kWKDomain && code == kWebContentProcessTerminated) return std::nullopt;
+LoadEnd url_load_failure(std::string_view domain, long code, bool network_available) {
+  if (domain == kWebKitPolicyDomain) {
+    if (code == kCannotShowMIMEType) return QuietEnd::Download;
+    if (code == kCannotShowURL) return QuietEnd::UnsupportedScheme;
+    return QuietEnd::Blocked;  // interrupted by a policy change: refused, or handed to a download
+  }
+  if (domain == kWKDomain && code == kWebContentProcessTerminated) return QuietEnd::Cancelled;
   if (domain == "NSURLErrorDomain") {
     switch (code) {
-      case kCancelled: return std::nullopt;
+      case kCancelled: return QuietEnd::Cancelled;
+      case kUnsupportedURL: return QuietEnd::UnsupportedScheme;
       case kTimedOut: return LoadFailure::TimedOut;
       // The site's name always exists: when it does not resolve, the network (or its name
       // service) is what is missing.

@@ -2,16 +2,15 @@
 // that failed before anything of it was committed) as the portable kinds a user is told about.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
-#include "runtime/recovery/load_failure.h"
+#include "runtime/recovery/load_end.h"
 
 namespace playnook::host {
 
-// Nothing for loads that were stopped rather than failed (a newer navigation, a refused policy,
-// a download) and for a page process that ended, which is reported on its own.
-// `network_available` is what the system's network monitor last said.
-std::optional<LoadFailure> url_load_failure(std::string_view domain, long code, bool network_available);
+// A quiet end for loads that were stopped rather than failed (a newer navigation, a refused
+// policy, a download, an address nothing handles) and for a page process that ended, which is
+// reported on its own. `network_available` is what the system's network monitor last said.
+LoadEnd url_load_failure(std::string_view domain, long code, bool network_available);
 
 }  // namespace playnook::host

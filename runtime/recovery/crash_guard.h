@@ -6,13 +6,15 @@
 #include <cstddef>
 #include <deque>
 
+#include "runtime/recovery/load_timings.h"
+
 namespace playnook::host {
 
 class CrashGuard {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit CrashGuard(std::size_t limit = 3, Clock::duration window = std::chrono::minutes{1})
+  explicit CrashGuard(std::size_t limit = kCrashReloads, Clock::duration window = kCrashWindow)
       : limit_(limit), window_(window) {}
 
   // True, and counted, when fewer than `limit` reloads were allowed in the `window` before `now`.

@@ -1,12 +1,13 @@
 #include "runtime/recovery/load_watchdog.h"
 
+#include <algorithm>
+
+#include "runtime/recovery/load_timings.h"
+
 namespace playnook::host {
 
 std::chrono::milliseconds watchdog_limit(unsigned timeouts_in_row) {
-  using std::chrono::seconds;
-  if (timeouts_in_row == 0) return seconds{10};
-  if (timeouts_in_row == 1) return seconds{20};
-  return seconds{30};
+  return kWatchdogSteps[std::min<std::size_t>(timeouts_in_row, kWatchdogSteps.size() - 1)];
 }
 
 }  // namespace playnook::host

@@ -7,11 +7,8 @@
 
 namespace playnook::host {
 
-// The time allowed to the next load after `timeouts_in_row` loads in a row were cut off: 10 s,
-// then 20 s, then 30 s for good. The first is below the twelve seconds after which the main
-// window is shown anyway, so a silent site shows the notice then, never an empty window; ten
-// seconds without a byte is far beyond a working server, and still covers a few lost packets of
-// a bad link. A site that is slow but alive gets longer after each cut, so it still gets in.
+// The time allowed to the next load after `timeouts_in_row` loads in a row were cut off
+// (kWatchdogSteps in load_timings.h).
 std::chrono::milliseconds watchdog_limit(unsigned timeouts_in_row);
 
 }  // namespace playnook::host

@@ -14,22 +14,20 @@ std::shared_ptr<PageRecovery> PageRecovery::create(const AppHandle& app, std::st
 }
 
 void PageRecovery::load_started(std::string_view address) {
-  requested_ = address;
   apply(policy_.load_started(address, RecoveryPolicy::Clock::now()));
-}
-
-void PageRecovery::load_address(std::string_view address) {
-  requested_ = address;
-  policy_.load_address(address);
 }
 
 void PageRecovery::load_progressed() { policy_.load_progressed(RecoveryPolicy::Clock::now()); }
 
-void PageRecovery::document_arrived(std::string_view address, int status) {
-  apply(policy_.document_arrived(ArrivedDocument{requested_, address, status}));
+void PageRecovery::document_arrived(std::string_view requested, std::string_view address, int status) {
+  apply(policy_.document_arrived(ArrivedDocument{requested, address, status}));
 }
 
-void PageRecovery::load_failed(LoadFailure failure) { apply(policy_.load_failed(failure)); }
+void PageRecovery::load_failed(LoadFailure failure, std::string_view address) {
+  apply(policy_.load_failed(failure, address));
+}
+
+void PageRecovery::load_ended_quietly() { apply(policy_.load_ended_quietly()); }
 
 void PageRecovery::page_process_ended() { apply(policy_.page_process_ended(RecoveryPolicy::Clock::now())); }
 

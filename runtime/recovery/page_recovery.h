@@ -36,10 +36,10 @@ class PageRecovery final : public PageTroubleListener, public std::enable_shared
         policy_(std::move(home)) {}
 
   void load_started(std::string_view address) override;
-  void load_address(std::string_view address) override;
   void load_progressed() override;
-  void document_arrived(std::string_view address, int status) override;
-  void load_failed(LoadFailure failure) override;
+  void document_arrived(std::string_view requested, std::string_view address, int status) override;
+  void load_failed(LoadFailure failure, std::string_view address) override;
+  void load_ended_quietly() override;
   void page_process_ended() override;
   void notice_request(std::string_view address) override;
   void reload_requested() override;
@@ -51,8 +51,6 @@ class PageRecovery final : public PageTroubleListener, public std::enable_shared
   std::string label_;
   NoticePage notice_page_;
   RecoveryPolicy policy_;
-  // The address of the load in progress, as it was asked for.
-  std::string requested_;
 };
 
 }  // namespace playnook::host

@@ -51,10 +51,6 @@ RecoveryStep RecoveryPolicy::load_started(std::string_view address, Clock::time_
   return step;
 }
 
-void RecoveryPolicy::load_address(std::string_view address) {
-  if (loading_) loading_address_ = address;
-}
-
 void RecoveryPolicy::load_progressed(Clock::time_point now) {
   if (loading_) last_progress_ = now;
 }
@@ -74,13 +70,29 @@ RecoveryStep RecoveryPolicy::document_arrived(const ArrivedDocument& document) {
   return step;
 }
 
-RecoveryStep RecoveryPolicy::load_failed(LoadFailure failure) {
+RecoveryStep RecoveryPolicy::load_failed(LoadFailure failure, std::string_view address) {
   if (!loading_) return {};
+  if (!address.empty()) loading_address_ = address;
   end_load();
   timeouts_in_row_ = 0;
   // After a crash the notice stays until the user reloads.
   if (state_ == State::Crashed) return {};
   return trouble(notice_for(failure));
+}
+
+RecoveryStep RecoveryPolicy::load_ended_quietly() {
+  if (!loading_) return {};
+  end_load();
+  timeouts_in_row_ = 0;
+  switch (state_) {
+    case State::Shown:
+    case State::Crashed: return {};
+    // Nothing to show: the start page's load came to nothing, or a retry did. The site answered
+    // with something that is not the page.
+    case State::Loading: return trouble(Notice::SiteTrouble);
+    case State::Offline: return trouble(notice_.value_or(Notice::SiteTrouble));
+  }
+  return {};
 }
 
 RecoveryStep RecoveryPolicy::watchdog_due(unsigned ticket, Clock::time_point now) {

@@ -47,14 +47,16 @@ class RecoveryPolicy {
 
   // A top-level load of `address` began; it is watched until it ends.
   RecoveryStep load_started(std::string_view address, Clock::time_point now);
-  // The load in progress is for `address` after all (the engine named it late).
-  void load_address(std::string_view address);
   // Something of the load in progress arrived (a redirect, a commit, part of the document).
   void load_progressed(Clock::time_point now);
   // The load's main document arrived whole.
   RecoveryStep document_arrived(const ArrivedDocument& document);
-  // The load failed, before or after a document of it was committed.
-  RecoveryStep load_failed(LoadFailure failure);
+  // The load failed, before or after a document of it was committed; `address` is the address it
+  // was asked for as known by now (empty: as it was started).
+  RecoveryStep load_failed(LoadFailure failure, std::string_view address = {});
+  // The load ended without a document and without trouble worth a notice (cancelled, refused,
+  // a download): a page shown stays as it is; with nothing shown it is still trouble.
+  RecoveryStep load_ended_quietly();
   // A watch asked for by an earlier step is due; stale tickets do nothing.
   RecoveryStep watchdog_due(unsigned ticket, Clock::time_point now);
   // A retry asked for by an earlier step is due; stale tickets do nothing.

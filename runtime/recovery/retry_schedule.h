@@ -4,9 +4,11 @@
 
 #include <chrono>
 
+#include "runtime/recovery/load_timings.h"
+
 namespace playnook::host {
 
-inline constexpr std::chrono::milliseconds kRetryDelayCap{30'000};
+inline constexpr std::chrono::milliseconds kRetryDelayCap{kRetryCap};
 
 // The wait after the `failures`-th failed load in a row (counted from 1).
 std::chrono::milliseconds retry_delay(unsigned failures);

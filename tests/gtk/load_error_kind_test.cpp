@@ -1,4 +1,5 @@
-// The engine's load errors as the kinds the notice page names; stopped loads are no failure.
+// The engine's load errors as the kinds the notice page names; stopped, refused and saved loads
+// end quietly. The codes of the quiet ends are the ones WebKitGTK 2.50 was measured to give.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
@@ -15,7 +16,8 @@ TEST(LoadErrorKind, MapsEngineErrors) {
     GQuark domain;
     int code;
     bool network;
-    std::optional<LoadFailure> kind;
+    LoadEnd kind;
+    const char* uri = "http://site.example/arcade";
   } cases[] = {
       {"refused", G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, true, K::NotAnswering},
       {"refused, monitor says offline", G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, false, K::NotAnswering},
@@ -28,13 +30,22 @@ TEST(LoadErrorKind, MapsEngineErrors) {
       {"tls", G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE, true, K::SecureConnection},
       {"engine transport", WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT, true, K::NotAnswering},
       {"engine transport offline", WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT, false, K::NoNetwork},
-      {"cancelled by a newer load", WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, false, std::nullopt},
-      {"cancelled io", G_IO_ERROR, G_IO_ERROR_CANCELLED, true, std::nullopt},
+      {"cancelled by a newer load or window.stop", WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, false,
+       QuietEnd::Cancelled},
+      {"cancelled io", G_IO_ERROR, G_IO_ERROR_CANCELLED, true, QuietEnd::Cancelled},
       {"turned into a download", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, true,
-       std::nullopt},
-      {"restricted port", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, true, std::nullopt},
+       QuietEnd::Download},
+      {"download error", WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER, true, QuietEnd::Download},
+      {"mailto or an unknown scheme", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, true,
+       QuietEnd::UnsupportedScheme, "mailto:x@example.com"},
+      {"unknown protocol", WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, true,
+       QuietEnd::UnsupportedScheme},
+      {"redirected to another scheme", 0, 0, true, QuietEnd::UnsupportedScheme, "kestrel://localhost/x"},
+      {"no domain, an http address", 0, 0, true, K::NotAnswering},
+      {"restricted port", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, true, QuietEnd::Blocked},
+      {"plug-in", WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_FAILED, true, QuietEnd::Blocked},
   };
-  for (const auto& c : cases) EXPECT_EQ(load_failure_kind(c.domain, c.code, c.network), c.kind) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(load_end_kind(c.domain, c.code, c.network, c.uri), c.kind) << c.name;
 }
 
 }  // namespace

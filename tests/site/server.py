@@ -62,7 +62,9 @@ DEFAULT_KNOBS: dict[str, Any] = {
     "arcade_empty_body": False,  # /arcade answers with its status and no body at all
     "arcade_tarpit": False,     # /arcade requests are taken and never answered (held, then dropped)
     "arcade_reset": False,      # /arcade sends its head and half the page, then resets the connection
+    "arcade_refuse": False,     # /arcade requests are reset at once, before any answer (as a site that is down)
     "arcade_redirect": "",      # answer /arcade (exact path) with a 302 to this site path
+    "arcade_redirect_once": "",  # answer the next /arcade (exact path) with a 302 to this address, then clear it
     "arcade_probe": "",         # probe script tests/site/probes/NAME.js that /arcade pages run
     "inline_delay_ms": 0,       # wait before /api/auth/discord/inline redirects to the provider
     "provider_auto_authorize_ms": -1,  # provider page presses "Authorize" itself after this delay
@@ -167,6 +169,13 @@ class Site:
     def knob(self, name: str) -> Any:
         with self.knobs_lock:
             return self.knobs[name]
+
+    def take_knob(self, name: str) -> Any:
+        """The knob's value, set back to its default."""
+        with self.knobs_lock:
+            value = self.knobs[name]
+            self.knobs[name] = DEFAULT_KNOBS[name]
+            return value
 
     def set_knobs(self, changes: dict[str, Any]) -> dict[str, Any]:
         """Validates every change first, so a bad request changes nothing."""
@@ -343,6 +352,13 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
             elif path == "/slow-arcade":
                 time.sleep(min(float(self.query.get("s", "5")), 60.0))
                 self.send(200, self.arcade_page(path, ""))
+            elif path == "/download":
+                # A file the browser would save: the engine turns the navigation into a download.
+                self.send(200, b"saved bytes\n", "application/octet-stream",
+                          headers={"Content-Disposition": 'attachment; filename="saved.bin"'})
+            elif path == "/moved":
+                # A 302 to any address (?to=...), e.g. a scheme nothing handles.
+                self.redirect(self.query.get("to", "/arcade"))
             elif path == "/slow-resource":
                 time.sleep(min(int(self.query.get("ms", "5000")), 60000) / 1000)
                 self.send(200, PIXEL_GIF, "image/gif")
@@ -452,6 +468,13 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
             })
 
         def arcade(self, path: str) -> None:
+            once = site.take_knob("arcade_redirect_once") if path == "/arcade" else ""
+            if once:
+                self.redirect(once)
+                return
+            if site.knob("arcade_refuse"):
+                self.reset_at_once()
+                return
             redirect = site.knob("arcade_redirect")
             if redirect and path == "/arcade":
                 self.redirect(redirect)
@@ -492,6 +515,15 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
             end = time.monotonic() + TARPIT_HOLD_S
             while time.monotonic() < end and not site.stopping.is_set():
                 time.sleep(0.2)
+
+        def reset_at_once(self) -> None:
+            """A reset (RST) before a byte of answer."""
+            self.close_connection = True
+            try:
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self.connection.close()
+            except OSError:
+                pass
 
         def reset_mid_body(self, page: bytes) -> None:
             """The head and half of the document, then a reset (RST) instead of the rest."""

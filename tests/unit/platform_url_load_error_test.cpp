@@ -12,19 +12,21 @@ struct Case {
   std::string_view domain;
   long code;
   bool network_available;
-  std::optional<LoadFailure> expected;
+  LoadEnd expected;
 };
 
 constexpr std::string_view kUrl = "NSURLErrorDomain";
 
 TEST(UrlLoadFailure, MapsErrorsToWhatTheUserIsTold) {
   const Case cases[] = {
-      // Stopped, not failed: nothing is reported.
-      {kUrl, -999, true, std::nullopt},
-      {kUrl, -999, false, std::nullopt},
-      {"WebKitErrorDomain", 102, true, std::nullopt},   // interrupted by a policy change
-      {"WebKitErrorDomain", 100, false, std::nullopt},  // a type the view cannot show
-      {"WKErrorDomain", 2, true, std::nullopt},         // the page process ended
+      // Stopped, not failed: a quiet end.
+      {kUrl, -999, true, QuietEnd::Cancelled},
+      {kUrl, -999, false, QuietEnd::Cancelled},
+      {kUrl, -1002, true, QuietEnd::UnsupportedScheme},
+      {"WebKitErrorDomain", 102, true, QuietEnd::Blocked},            // interrupted by a policy change
+      {"WebKitErrorDomain", 100, false, QuietEnd::Download},          // a type the view cannot show
+      {"WebKitErrorDomain", 101, true, QuietEnd::UnsupportedScheme},  // an address it cannot show
+      {"WKErrorDomain", 2, true, QuietEnd::Cancelled},                // the page process ended
       // No network, whatever the monitor says.
       {kUrl, -1009, true, LoadFailure::NoNetwork},
       {kUrl, -1003, true, LoadFailure::NoNetwork},

@@ -120,10 +120,10 @@ constexpr std::string_view kRoom = "https://site.example/arcade/room";
 struct Event {
   enum Kind {
     Start,
-    Named,
     Progress,
     Arrive,
     Fail,
+    Quiet,
     Watch,
     Retry,
     Network,
@@ -133,7 +133,7 @@ struct Event {
     ProcessEnded
   } kind;
   int at_seconds = 0;                // for Start, Progress, Watch and ProcessEnded
-  std::string_view address = kHome;  // for Start, Named and Arrive
+  std::string_view address = kHome;  // for Start, Arrive and Fail (empty: as started)
   int status = 200;                  // for Arrive
   LoadFailure failure = LoadFailure::NotAnswering;
   unsigned ticket = 0;  // for Retry and Watch: 0 = the last ticket handed out
@@ -141,7 +141,9 @@ struct Event {
 
 Event start(int at = 0, std::string_view address = kHome) { return {Event::Start, at, address}; }
 Event arrive(int status = 200, std::string_view address = kHome) { return {Event::Arrive, 0, address, status}; }
-Event fail(LoadFailure failure = LoadFailure::NotAnswering) { return {Event::Fail, 0, kHome, 0, failure}; }
+Event fail(LoadFailure failure = LoadFailure::NotAnswering, std::string_view address = {}) {
+  return {Event::Fail, 0, address, 0, failure};
+}
 Event at(Event::Kind kind, int seconds) { return {kind, seconds}; }
 Event stale(Event::Kind kind, unsigned ticket, int seconds = 0) { return {kind, seconds, kHome, 0, {}, ticket}; }
 
@@ -153,10 +155,10 @@ RecoveryStep feed(RecoveryPolicy& policy, const Event& event, const Tickets& las
   const auto when = Clock::time_point{} + std::chrono::seconds(event.at_seconds);
   switch (event.kind) {
     case Event::Start: return policy.load_started(event.address, when);
-    case Event::Named: policy.load_address(event.address); return {};
     case Event::Progress: policy.load_progressed(when); return {};
     case Event::Arrive: return policy.document_arrived(ArrivedDocument{event.address, event.address, event.status});
-    case Event::Fail: return policy.load_failed(event.failure);
+    case Event::Fail: return policy.load_failed(event.failure, event.address);
+    case Event::Quiet: return policy.load_ended_quietly();
     case Event::Watch: return policy.watchdog_due(event.ticket ? event.ticket : last.watch, when);
     case Event::Retry: return policy.retry_due(event.ticket ? event.ticket : last.retry);
     case Event::Network: return policy.network_available();
@@ -284,14 +286,31 @@ TEST(RecoveryPolicy, StepsForEachStory) {
         {at(E::Progress, 25), kNothing},
         {at(E::Watch, 35), cut(1s, Notice::NotAnswering)},
         {{E::Retry}, load(kRoom)}}},
-      {"a page's own navigation, named late: the notice for the address it named",
+      {"a page's own navigation, named only by its failure: that address is retried",
        {{start(), kWatch},
         {arrive(), kNothing},
         {start(), kWatch},  // still named after the page shown
-        {{E::Named, 0, kRoom}, kNothing},
-        {fail(), retry(1s, Notice::NotAnswering)},
-        {{E::Named, 0, kHome}, kNothing},  // no load under way: nothing to rename
-        {{E::Retry}, load(kRoom)}}},
+        {fail(LoadFailure::NotAnswering, kRoom), retry(1s, Notice::NotAnswering)},
+        {{E::Retry}, load(kRoom)},
+        {{E::ReloadKey}, load(kRoom)}}},
+      {"a load that ends quietly leaves a page shown alone, and is trouble with nothing shown",
+       {{start(), kWatch},
+        {arrive(), kNothing},
+        {start(0, "mailto:x@example.com"), kWatch},
+        {{E::Quiet}, kNothing},
+        {at(E::Watch, 10), kNothing},
+        {{E::Quiet}, kNothing},  // no load under way
+        {{E::ReloadKey}, kReload}}},
+      {"a first load that comes to nothing: the notice, and retries of the start page",
+       {{start(), kWatch},
+        {{E::Quiet}, retry(1s, Notice::SiteTrouble)},
+        {{E::Retry}, load()},
+        {start(), kWatch},
+        {fail(LoadFailure::NoNetwork), retry(2s, Notice::NoNetwork)},
+        {start(), kWatch},
+        {{E::Quiet}, retry(3s)},  // the notice up stays
+        {start(), kWatch},
+        {arrive(), kHide}}},
       {"an error answer for the start page is trouble until it heals",
        {{start(), kWatch},
         {arrive(500), retry(1s, Notice::SiteTrouble)},
@@ -422,7 +441,7 @@ TEST(PageRecovery, CarriesOutStepsOnTheWindow) {
   recovery->load_started("https://site.example/arcade");
   ASSERT_EQ(backend->timers.size(), 1U);
   EXPECT_EQ(backend->timers[0].first, 10s);  // the watchdog
-  recovery->load_failed(LoadFailure::NoNetwork);
+  recovery->load_failed(LoadFailure::NoNetwork, "https://site.example/arcade");
   backend->drain();
   EXPECT_EQ(backend->log, (std::vector<std::string>{"show_notice main notice-0"}));
   ASSERT_EQ(backend->timers.size(), 2U);
@@ -446,7 +465,7 @@ TEST(PageRecovery, CarriesOutStepsOnTheWindow) {
   backend->log.clear();
   recovery->load_started("https://site.example/arcade");
   ASSERT_EQ(backend->timers.size(), 3U);
-  recovery->document_arrived("https://site.example/arcade", 200);
+  recovery->document_arrived("https://site.example/arcade", "https://site.example/arcade", 200);
   backend->timers[2].second();
   backend->drain();
   EXPECT_EQ(backend->log, (std::vector<std::string>{"hide_notice main"}));
@@ -460,7 +479,7 @@ TEST(PageRecovery, CarriesOutStepsOnTheWindow) {
   // Timers and network reports that arrive after the recovery is gone do nothing.
   auto gone = PageRecovery::create(app, "main", "https://site.example/arcade", [](Notice) { return "n"; });
   gone->load_started("https://site.example/arcade");
-  gone->load_failed(LoadFailure::NotAnswering);
+  gone->load_failed(LoadFailure::NotAnswering, "https://site.example/arcade");
   const std::size_t timers = backend->timers.size();
   gone.reset();
   backend->drain();

@@ -111,7 +111,17 @@ typedef NS_OPTIONS(NSUInteger, WKAudiovisualMediaTypes) {
 @interface WKWindowFeatures : NSObject
 @end
 
+typedef NS_ENUM(NSInteger, WKNavigationType) {
+  WKNavigationTypeLinkActivated,
+  WKNavigationTypeFormSubmitted,
+  WKNavigationTypeBackForward,
+  WKNavigationTypeReload,
+  WKNavigationTypeFormResubmitted,
+  WKNavigationTypeOther = -1,
+} API_AVAILABLE(macos(10.10));
+
 @interface WKNavigationAction : NSObject
+@property(nonatomic, readonly) WKNavigationType navigationType;           // macOS 10.10
 @property(nonatomic, readonly, copy) WKFrameInfo* sourceFrame;            // macOS 10.10
 @property(nonatomic, readonly, copy, nullable) WKFrameInfo* targetFrame;  // macOS 10.10
 @property(nonatomic, readonly, copy) NSURLRequest* request;               // macOS 10.10
