@@ -266,11 +266,14 @@ class X:
     def find(self, name: str | None = None, pid: int | None = None,
              viewable: bool | None = None) -> list["Window"]:
         """Windows whose name is exactly `name` (and whose _NET_WM_PID is `pid`, and that are
-        viewable or not, when given)."""
+        viewable or not, when given). GDK's client leader is left out: a hidden 10x10 window
+        that only groups a program's windows, and that carries the application's name."""
         result = []
         for win in self.all_windows():
             try:
                 if name is not None and win.name() != name:
+                    continue
+                if win.is_client_leader():
                     continue
                 if pid is not None and win.pid() != pid:
                     continue
@@ -373,6 +376,11 @@ class Window:
             if value is not None:
                 return value.decode(encoding, "replace") if isinstance(value, bytes) else str(value)
         return None
+
+    def is_client_leader(self) -> bool:
+        """The window its own WM_CLIENT_LEADER names: the toolkit's group leader, never shown."""
+        value = self.prop("WM_CLIENT_LEADER")
+        return value is not None and len(value) == 1 and int(value[0]) == self.id
 
     def pid(self) -> int | None:
         value = self.prop("_NET_WM_PID")
