@@ -13,6 +13,8 @@ struct SetManifest {
   std::string_view id;                            // "core:window", "shell", ...
   std::span<const std::string_view> commands;     // every command of the set
   std::span<const std::string_view> default_set;  // members of "default", in order
+  // Commands the host deliberately offers no handler for; the build refuses a grant of one.
+  std::span<const std::string_view> refused;
 };
 
 }  // namespace playnook::access
