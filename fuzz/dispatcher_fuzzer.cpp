@@ -7,6 +7,7 @@
 // fuzz/http_text.h. The call carries the run's key unless FLAGS holds 'W' (the key as sent).
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,9 +21,11 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/http_text.h"
 #include "runtime/access/access_query.h"
+#include "runtime/access/glob.h"
 #include "runtime/transport/dispatcher.h"
 #include "runtime/transport/fallback_message.h"
 #include "runtime/transport/reply.h"
+#include "tests/access/remote_grants.h"
 
 using namespace playnook;
 using namespace playnook::access;
@@ -30,7 +33,6 @@ using namespace playnook::access;
 namespace {
 
 constexpr std::string_view kRunKey = "Hk5#a]b0x?Qz.1-:+=^!";
-constexpr std::string_view kOpen = "plugin:shell|open";
 constexpr std::string_view kChannelFetch = "plugin:__KESTREL_CHANNEL__|fetch";
 
 // What the current input's call looked like, for the checks the stand-in commands make.
@@ -56,6 +58,22 @@ State& state() {
 }
 
 bool is_local(std::string_view address) { return std::holds_alternative<LocalOrigin>(classify_origin(address)); }
+
+// Whether the pinned remote grants (tests/access/remote_grants.json) admit a remote caller.
+bool pinned_contract_admits(const CommandContext& context) {
+  static const auto site = parse_url_origin(PLAYNOOK_DEV_URL);
+  static const auto pinned =
+      playnook::testing::pinned_remote_grants(PLAYNOOK_REMOTE_GRANTS_FILE, site ? serialize_origin(*site) : "");
+  const auto caller = parse_url_origin(std::get<RemoteOrigin>(context.origin).url);
+  const auto names = [](const std::vector<std::string>& patterns, const std::string& label) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&label](const std::string& pattern) { return glob_match(pattern, label); });
+  };
+  return caller && std::any_of(pinned.begin(), pinned.end(), [&](const playnook::testing::PinnedRemoteGrant& grant) {
+           return grant.command == context.key && parse_url_origin(grant.origin) == caller &&
+                  (names(grant.windows, context.window_label) || names(grant.webviews, context.webview_label));
+         });
+}
 
 // The checks every stand-in command makes when it runs: it was admitted, and for a reason the
 // compiled rules give.
@@ -88,11 +106,8 @@ void on_run(const CommandContext& context) {
     // Local pages are granted in the two windows of this program only.
     FUZZ_CHECK(context.window_label == "main" || context.window_label == "splash");
   } else {
-    // The one remote grant: the site's own pages in the main window may ask to open a link.
-    static const auto site = parse_url_origin(PLAYNOOK_DEV_URL);
-    FUZZ_CHECK(site.has_value());
-    FUZZ_CHECK(context.key == kOpen && context.window_label == "main");
-    FUZZ_CHECK(parse_url_origin(std::get<RemoteOrigin>(context.origin).url) == site);
+    // Remote pages get what the pinned security contract names and nothing else.
+    FUZZ_CHECK(pinned_contract_admits(context));
   }
 }
 

@@ -20,6 +20,7 @@ Builder Builder::with_defaults() {
 }
 
 Status Builder::plugin(Plugin plugin) {
+  // A reserved plug-in name was refused; "valid plugin" is the fixed text for it.
   if (std::find(kReservedPluginNames.begin(), kReservedPluginNames.end(), plugin.name) != kReservedPluginNames.end())
     return Error{"valid plugin"};
   plugins_.push_back(std::move(plugin));

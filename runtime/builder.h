@@ -51,7 +51,9 @@ class Builder {
   // Draws the run's invoke key; no entropy is fatal.
   static Builder with_defaults();
 
-  // A reserved name is refused with "valid plugin".
+  // Adds a plug-in. One that takes a name the host keeps for itself (`kReservedPluginNames`) is
+  // refused with "valid plugin", the fixed text start-up fails with: it means that a reserved
+  // plug-in name was refused, not that the plug-in is valid.
   Status plugin(Plugin plugin);
   void setup(SetupHook hook) { hook_ = std::move(hook); }
   // Builds the host from the context with the platform backend the factory makes.

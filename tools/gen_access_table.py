@@ -3,7 +3,9 @@
 
 Writes one C++ source that defines the permission catalog (`permission_catalog()`) and the
 resolved access records (`compiled_access_records()`), so the grants are typed once, in the
-catalog, and the program carries only their resolution.
+catalog, and the program carries only their resolution. A capability that allows a command its
+set refuses (the set's "refused" groups: commands the host deliberately offers no handler for)
+stops the build.
 
 Usage: gen_access_table.py --catalog FILE --site-url URL --output FILE
 """
@@ -52,6 +54,20 @@ class Catalog:
                 if not re.fullmatch(r"[a-z][a-z0-9_]*", command):
                     fail(f"set {manifest['id']}: bad command name '{command}'")
             self.by_id[manifest["id"]] = manifest
+        self.refused = {}  # (set id, command) -> why
+        for manifest in self.sets:
+            for group in manifest.get("refused", []):
+                if not group.get("why"):
+                    fail(f"set {manifest['id']}: a refused group without its reason")
+                for command in group["commands"]:
+                    if command not in manifest["commands"]:
+                        fail(f"set {manifest['id']} refuses '{command}', which it does not list")
+                    if (manifest["id"], command) in self.refused:
+                        fail(f"set {manifest['id']} refuses '{command}' twice")
+                    self.refused[(manifest["id"], command)] = group["why"]
+
+    def refused_commands(self, set_id):
+        return [command for (refusing_set, command) in self.refused if refusing_set == set_id]
 
     def permission(self, set_id, permission_id):
         """(kind, command) of one allow-/deny- permission, or None for "default"."""
@@ -102,6 +118,9 @@ def resolve(catalog, capabilities, origin):
             set_id, permission_id = reference.rsplit(":", 1)
             for kind, member_set, command in catalog.expand(set_id, permission_id):
                 key = f"plugin:{command_set_name(member_set)}|{command}"
+                if kind == "allow" and (member_set, command) in catalog.refused:
+                    fail(f"capability {capability['identifier']} allows {key}, which {member_set} refuses: "
+                         f"{catalog.refused[(member_set, command)]}")
                 if (kind, key) not in keys:
                     keys.append((kind, key))
                     reached_at.setdefault(key, (set_rank[member_set], len(reached_at)))
@@ -136,9 +155,12 @@ def emit(catalog, allowed, denied, source_name):
                    f"{', '.join(cpp_string(c) + 'sv' for c in commands)}}}}};")
         out.append(f"constexpr std::array<std::string_view, {len(manifest['default'])}> kSet{index}Default{{{{"
                    f"{', '.join(cpp_string(c) + 'sv' for c in manifest['default'])}}}}};")
+        refused = catalog.refused_commands(manifest["id"])
+        out.append(f"constexpr std::array<std::string_view, {len(refused)}> kSet{index}Refused{{{{"
+                   f"{', '.join(cpp_string(c) + 'sv' for c in refused)}}}}};")
     out.append(f"constexpr std::array<SetManifest, {len(catalog.sets)}> kCatalog{{{{")
     for index, manifest in enumerate(catalog.sets):
-        out.append(f"    {{{cpp_string(manifest['id'])}sv, kSet{index}Commands, kSet{index}Default}},")
+        out.append(f"    {{{cpp_string(manifest['id'])}sv, kSet{index}Commands, kSet{index}Default, kSet{index}Refused}},")
     out.append("}};")
     out.append("")
 

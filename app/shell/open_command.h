@@ -42,8 +42,6 @@ class OpenCommand {
   // for the system opener, which returns once the application has the address.
   Expected<nlohmann::json> run(const Payload& payload, const Origin& caller) const;
 
-  const OpenRule& rule() const { return rule_; }
-
  private:
   OpenCommand(OpenRule rule, LaunchSettings launch) : rule_(std::move(rule)), launch_(std::move(launch)) {}
 

@@ -155,7 +155,7 @@ class GtkBackend final : public Backend {
 
 // ipc_transport.cpp: the `ipc` scheme (primary path) and the "ipc" script message handler (fallback).
 void register_ipc_scheme(GtkBackend& backend, WebKitWebContext* context);
-void connect_script_messages(GtkBackend& backend, WindowRecord& record, WebKitUserContentManager* manager);
+void connect_script_messages(WindowRecord& record, WebKitUserContentManager* manager);
 
 // window_events.cpp: window-system signals as host events, and file drags claimed by the host.
 void connect_window_events(WindowRecord& record);

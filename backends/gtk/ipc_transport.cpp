@@ -85,10 +85,9 @@ void register_ipc_scheme(GtkBackend& backend, WebKitWebContext* context) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "ipc");
 }
 
-void connect_script_messages(GtkBackend& backend, WindowRecord& record, WebKitUserContentManager* manager) {
+void connect_script_messages(WindowRecord& record, WebKitUserContentManager* manager) {
   // Registered in the page's main world: the host's transport script captures it at document start.
   webkit_user_content_manager_register_script_message_handler(manager, "ipc");
-  (void)backend;
   g_signal_connect(manager, "script-message-received::ipc",
                    G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);

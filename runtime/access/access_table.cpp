@@ -32,7 +32,6 @@ AccessTableData make_access_table_data(const AccessRecords& records) {
 
 std::optional<std::vector<Grant>> AccessTable::query(std::string_view key, std::string_view window,
                                                      std::string_view webview, const Origin& origin) const {
-  std::lock_guard lock(mutex_);
   return query_access(data_, key, window, webview, origin);
 }
 

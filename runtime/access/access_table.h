@@ -1,7 +1,6 @@
 // The access table: which windows, web views and page origins may call which host commands.
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,9 +68,6 @@ struct AccessRecords {
   bool app_commands;
 };
 
-// Defined in the generated access-table source.
-AccessRecords compiled_access_records();
-
 AccessTableData make_access_table_data(const AccessRecords& records);
 
 // What the host knows about the caller of one host call.
@@ -81,7 +77,8 @@ struct CallContext {
   Origin origin;
 };
 
-// The table as the host keeps it: built once, read-only afterwards, each query under the lock.
+// The table as the host keeps it. Its data is const from construction on and a query only reads
+// it (no cache, no lazy state), so queries from any number of threads need no lock.
 class AccessTable {
  public:
   explicit AccessTable(AccessTableData data) : data_(std::move(data)) {}
@@ -98,7 +95,6 @@ class AccessTable {
   bool app_commands() const { return data_.app_commands; }
 
  private:
-  mutable std::mutex mutex_;
   const AccessTableData data_;
 };
 

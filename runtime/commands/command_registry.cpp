@@ -39,6 +39,13 @@ const Command* CommandRegistry::find(std::string_view key) const {
   return it == commands_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> CommandRegistry::keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(commands_.size());
+  for (const auto& entry : commands_) keys.push_back(entry.first);
+  return keys;
+}
+
 Expected<const Command*> CommandRegistry::lookup(std::string_view key) const {
   if (const auto parts = split_command_key(key); parts && !has_plugin(parts->plugin)) {
     return Error{"plugin " + std::string(parts->plugin) + " not found"};

@@ -53,6 +53,8 @@ class CommandRegistry {
 
   bool has_plugin(std::string_view plugin) const;
   const Command* find(std::string_view key) const;
+  // The key of every command, in key order.
+  std::vector<std::string> keys() const;
 
   // The command for `key`, or "plugin {} not found" (the set name) or "Command {} not found"
   // (the full key: the set alone would not say which command is missing).

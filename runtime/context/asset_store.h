@@ -30,11 +30,6 @@ class AssetStore {
   // Keys in store order.
   std::span<const std::string_view> keys() const { return tables_.keys; }
 
-  // Content-security hashes, for every page and per page key. No policy is configured, so
-  // there are none.
-  std::span<const std::string_view> global_csp_hashes() const { return {}; }
-  std::span<const std::string_view> csp_hashes(std::string_view /*page_key*/) const { return {}; }
-
  private:
   struct Owned;
   AssetTables tables_;

@@ -68,8 +68,6 @@ class Dispatcher {
   // before it reads the rest of a request.
   bool has_run_key(std::string_view received) const { return key_check_.check(received); }
 
-  const CommandRegistry& registry() const { return registry_; }
-
  private:
   InvokeKeyCheck key_check_;
   const AccessTable& table_;

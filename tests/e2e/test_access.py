@@ -9,9 +9,12 @@ reaches the page."""
 
 from __future__ import annotations
 
+import fnmatch
+import json
 import os
 import time
 import unittest
+from pathlib import Path
 from typing import Any
 
 from harness import MAIN_TITLE, Client, E2ETestCase, wait_for
@@ -25,30 +28,24 @@ REMOTE_WITH = ("invalid args `with` for command `open`: a page of a remote origi
                "opens an address; leave `with` out to use the system's default opener")
 CONTROL = "Scoped command argument at position 0 was refused: it holds the control character {}".format
 
-# The local grants of the access table: every key but "plugin:shell|open", by command set.
-GRANTED_LOCALLY = {
-    "app": "version name kestrel_version identifier bundle_type register_listener remove_listener "
-           "supports_multiple_windows",
-    "event": "listen unlisten emit emit_to",
-    "image": "new from_bytes from_path rgba size",
-    "menu": "new append prepend insert remove remove_at items get popup create_default set_as_app_menu "
-            "set_as_window_menu text set_text is_enabled set_enabled set_accelerator "
-            "set_as_windows_menu_for_nsapp set_as_help_menu_for_nsapp is_checked set_checked set_icon",
-    "path": "resolve_directory resolve normalize join dirname extname basename is_absolute",
-    "resources": "close",
-    "tray": "new get_by_id remove_by_id set_icon set_menu set_tooltip set_title set_visible "
-            "set_temp_dir_path set_icon_as_template set_icon_with_as_template set_show_menu_on_left_click",
-    "webview": "get_all_webviews webview_position webview_size internal_toggle_devtools",
-    "window": "get_all_windows scale_factor inner_position outer_position inner_size outer_size is_fullscreen "
-              "is_minimized is_maximized is_focused is_decorated is_resizable is_maximizable is_minimizable "
-              "is_closable is_visible is_enabled title current_monitor primary_monitor monitor_from_point "
-              "available_monitors cursor_position theme is_always_on_top activity_name scene_identifier "
-              "internal_toggle_maximize show hide close set_focus",
-}
-LOCAL_KEYS = [f"plugin:{group}|{name}" for group, names in GRANTED_LOCALLY.items() for name in names.split()]
-NEVER_GRANTED = ["plugin:window|set_title", "plugin:window|create", "plugin:webview|print",
-                 "plugin:shell|execute", "plugin:shell|spawn", "plugin:shell|kill", "plugin:shell|stdin_write",
-                 "plugin:window|no_such_command", "plugin:nosuch|open"]
+SOURCE = Path(__file__).resolve().parents[2]
+
+
+def catalog_keys() -> list[str]:
+    """Every command key the permission catalog knows, granted or not."""
+    catalog = json.loads((SOURCE / "tools/access/catalog.json").read_text(encoding="utf-8"))
+    return [f"plugin:{manifest['id'].removeprefix('core:')}|{command}"
+            for manifest in catalog["sets"] for command in manifest["commands"]]
+
+
+def site_grants(window: str) -> set[str]:
+    """The keys the pinned remote grants give the site's own pages in `window`."""
+    pinned = json.loads((SOURCE / "tests/access/remote_grants.json").read_text(encoding="utf-8"))
+    return {grant["command"] for grant in pinned["grants"] if grant["origin"] == "SITE_ORIGIN"
+            and any(fnmatch.fnmatchcase(window, pattern) for pattern in grant["windows"])}
+
+
+NOT_IN_CATALOG = ["plugin:window|no_such_command", "plugin:nosuch|open"]
 
 # An address with the characters a shell would act on: it must arrive as one argument.
 ODD_ADDRESS = "https://example.org/a b/\"quoted\" 'single';echo $HOME&x=`id`|y"
@@ -145,10 +142,12 @@ class AccessTest(E2ETestCase):
                              ["mailto:someone@example.org", "tel:5551234"], "only the good addresses")
 
         with self.subTest("every other command from the site is refused with its own name"):
-            keys = LOCAL_KEYS + NEVER_GRANTED
+            granted = site_grants("main")
+            self.assertIn("plugin:shell|open", granted)
+            keys = [key for key in catalog_keys() if key not in granted] + NOT_IN_CATALOG
+            self.assertIn("plugin:shell|execute", keys)
             results = self.js("const keys = %s; return Promise.all(keys.map((k) => settle(I.invoke(k, {}))));"
                               % keys, lobby, timeout=30)
-            self.assertEqual(len(LOCAL_KEYS) + 1, 97, "the table's keys, plugin:shell|open aside")
             self.assertEqual(dict(zip(keys, results)), {k: rejected(ACL(k)) for k in keys})
 
         with self.subTest("window.open returns null and opens nothing"):

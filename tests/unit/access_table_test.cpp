@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/compiled_assets.h"
+#include "app/shell_plugin.h"
 #include "runtime/access/access_query.h"
 #include "runtime/access/access_table.h"
 #include "runtime/access/permission_catalog.h"
+#include "runtime/commands/core_commands.h"
+#include "tests/access/remote_grants.h"
 
 namespace playnook::access {
 namespace {
-
-std::string set_of(std::string_view key) {
-  return std::string(key.substr(7, key.find('|') - 7));  // after "plugin:"
-}
 
 std::string site_origin() {
   std::string url = PLAYNOOK_SITE_URL;
@@ -28,119 +28,130 @@ std::string site_on_other_port() {
   return origin->scheme + "://" + origin->host + ":" + std::to_string(port);
 }
 
-TEST(AccessCatalog, SetsHoldTheirCommandsAndDefaultSets) {
-  std::map<std::string, std::size_t> commands;
-  for (const SetManifest& manifest : playnook::permission_catalog())
-    commands[std::string(manifest.id)] = manifest.commands.size();
-  EXPECT_EQ(commands, (std::map<std::string, std::size_t>{{"core", 0},
-                                                          {"core:app", 15},
-                                                          {"core:event", 4},
-                                                          {"core:image", 5},
-                                                          {"core:menu", 22},
-                                                          {"core:path", 8},
-                                                          {"core:resources", 1},
-                                                          {"core:tray", 12},
-                                                          {"core:webview", 18},
-                                                          {"core:window", 78},
-                                                          {"shell", 5}}));
-  const SetManifest& core = playnook::permission_catalog().front();
-  EXPECT_EQ(std::vector<std::string_view>(core.default_set.begin(), core.default_set.end()),
-            (std::vector<std::string_view>{"core:path:default", "core:event:default", "core:window:default",
-                                           "core:webview:default", "core:app:default", "core:image:default",
-                                           "core:resources:default", "core:menu:default", "core:tray:default"}));
+// The set's name in command keys: "core:window" -> "window", "shell" -> "shell".
+std::string_view key_set_name(std::string_view set_id) {
+  return set_id.starts_with("core:") ? set_id.substr(5) : set_id;
+}
+
+// The commands the running client registers: the shell plug-in's (the one plug-in the entry
+// point adds) and the host's core sets, as the builder adds them.
+CommandRegistry client_registry() {
+  auto context = context::build_context(playnook::application_data(), playnook::compiled_asset_store());
+  EXPECT_TRUE(context);
+  CommandRegistry registry;
+  host::Plugin shell = make_shell_plugin();
+  registry.add_plugin(shell.name);
+  shell.commands(registry);
+  host::register_core_commands(registry, {}, *context);
+  return registry;
+}
+
+// A catalog command with no handler would answer "Command {} not found" once granted; one
+// registered without a catalog entry could never be granted. Each command is decided: it has a
+// handler, or its set refuses it on purpose (with the reason, in tools/access/catalog.json).
+TEST(AccessCatalog, EveryCommandIsRegisteredOrDeliberatelyRefused) {
+  const CommandRegistry registry = client_registry();
+  std::set<std::string> catalog_keys;
+  for (const SetManifest& manifest : playnook::permission_catalog()) {
+    const std::set<std::string_view> refused(manifest.refused.begin(), manifest.refused.end());
+    for (const std::string_view command : manifest.commands) {
+      const std::string key = command_key(key_set_name(manifest.id), command);
+      catalog_keys.insert(key);
+      const bool registered = registry.find(key) != nullptr;
+      EXPECT_NE(registered, refused.contains(command))
+          << key << (registered ? " has a handler but is refused" : " has no handler and is not refused");
+    }
+  }
+  for (const std::string& key : registry.keys())
+    EXPECT_TRUE(catalog_keys.contains(key)) << key << " is not in the catalog";
+  // So no grant leads to a missing command.
+  for (const CommandRecord& command : playnook::compiled_access_records().allowed)
+    EXPECT_NE(registry.find(command.key), nullptr) << command.key << " is granted but has no handler";
   EXPECT_FALSE(playnook::compiled_access_records().app_commands);
 }
 
-TEST(AccessTable, ResolvedKeysComeInTableOrderWithTheirGrants) {
-  AccessRecords records = playnook::compiled_access_records();
-  EXPECT_TRUE(records.denied.empty());
-  ASSERT_EQ(records.allowed.size(), 97u);
-
-  // Sets are contiguous, in this order, with these many keys each.
-  std::vector<std::pair<std::string, int>> runs;
-  for (const CommandRecord& command : records.allowed) {
-    if (runs.empty() || runs.back().first != set_of(command.key)) runs.emplace_back(set_of(command.key), 0);
-    ++runs.back().second;
-  }
-  EXPECT_EQ(runs, (std::vector<std::pair<std::string, int>>{{"app", 8},
-                                                            {"event", 4},
-                                                            {"image", 5},
-                                                            {"menu", 22},
-                                                            {"path", 8},
-                                                            {"resources", 1},
-                                                            {"tray", 12},
-                                                            {"webview", 4},
-                                                            {"window", 32},
-                                                            {"shell", 1}}));
-  EXPECT_EQ(records.allowed.front().key, "plugin:app|version");
-  EXPECT_EQ(records.allowed[95].key, "plugin:window|set_focus");
-  EXPECT_EQ(records.allowed[27 + 64].key, "plugin:window|internal_toggle_maximize");
-
-  AccessTableData table = make_access_table_data(records);
+// What pages of a remote origin may call is the security contract, pinned in
+// tests/access/remote_grants.json: the compiled table gives them exactly those grants. Local
+// grants name the client's two windows only.
+TEST(AccessTable, RemoteGrantsAreThePinnedContract) {
+  const AccessTableData table = make_access_table_data(playnook::compiled_access_records());
+  std::vector<testing::PinnedRemoteGrant> remote;
   const Grant local{LocalContext{}, {"main", "splash"}, {}};
   for (const CommandGrants& command : table.allowed) {
-    ASSERT_FALSE(command.grants.empty());
-    EXPECT_EQ(command.grants.front(), local) << command.key;
-    if (command.key != "plugin:shell|open") {
-      EXPECT_EQ(command.grants.size(), 1u) << command.key;
+    for (const Grant& grant : command.grants) {
+      if (const auto* context = std::get_if<RemoteContext>(&grant.origin))
+        remote.push_back({command.key, context->url_pattern, grant.windows, grant.webviews});
+      else
+        EXPECT_EQ(grant, local) << command.key;
     }
   }
-  const CommandGrants& open = table.allowed.back();
-  ASSERT_EQ(open.key, "plugin:shell|open");
-  ASSERT_EQ(open.grants.size(), 2u);
-  EXPECT_EQ(open.grants[1].windows, std::vector<std::string>{"main"});
-  EXPECT_TRUE(open.grants[1].webviews.empty());
-  EXPECT_EQ(std::get<RemoteContext>(open.grants[1].origin).url_pattern, site_origin());
+  auto pinned = testing::pinned_remote_grants(PLAYNOOK_SOURCE_DIR "/tests/access/remote_grants.json", site_origin());
+  const auto by_command = [](const auto& a, const auto& b) { return a.command < b.command; };
+  std::sort(remote.begin(), remote.end(), by_command);
+  std::sort(pinned.begin(), pinned.end(), by_command);
+  EXPECT_EQ(remote, pinned);
+}
+
+TEST(AccessTable, KeysComeGroupedBySetInCatalogOrder) {
+  std::vector<std::string_view> sets;
+  for (const SetManifest& manifest : playnook::permission_catalog()) sets.push_back(key_set_name(manifest.id));
+  auto next = sets.begin();
+  for (const CommandRecord& command : playnook::compiled_access_records().allowed) {
+    const auto parts = split_command_key(command.key);
+    ASSERT_TRUE(parts) << command.key;
+    next = std::find(next, sets.end(), parts->plugin);
+    ASSERT_NE(next, sets.end()) << command.key << " comes after a later set's keys";
+  }
 }
 
 struct QueryCase {
   std::string key;
   std::string label;  // window and web view
   Origin origin;
-  std::size_t grants;  // 0: refused
+  bool admitted;
 };
 
 TEST(AccessTable, CompiledTableAnswersQueries) {
   const std::string site = site_origin();
   const Origin local = LocalOrigin{};
   const std::vector<QueryCase> cases = {
-      {"plugin:window|show", "splash", local, 1},
-      {"plugin:window|show", "main", local, 1},
-      {"plugin:window|show", "other", local, 0},
-      {"plugin:window|show", "splash2", local, 0},
-      {"plugin:window|show", "Splash", local, 0},
-      {"plugin:window|show", "", local, 0},
-      {"plugin:app|version", "main", local, 1},
-      {"plugin:window|set_title", "main", local, 0},
-      {"plugin:window|set_title", "splash", local, 0},
-      {"plugin:window|set_title", "main", RemoteOrigin{site}, 0},
-      {"plugin:shell|execute", "main", local, 0},
-      {"plugin:shell|spawn", "splash", local, 0},
-      {"plugin:shell|kill", "main", local, 0},
-      {"plugin:shell|stdin_write", "main", local, 0},
-      {"plugin:shell|execute", "main", RemoteOrigin{site}, 0},
-      {"plugin:window|no_such_command", "main", local, 0},
-      {"plugin:window|", "main", local, 0},
-      {"plugin:shell|open", "main", local, 1},
-      {"plugin:shell|open", "splash", local, 1},
-      {"plugin:shell|open", "main", RemoteOrigin{site}, 1},
-      {"plugin:shell|open", "main", RemoteOrigin{site + "/arcade/game?id=1#top"}, 1},
+      {"plugin:window|show", "splash", local, true},
+      {"plugin:window|show", "main", local, true},
+      {"plugin:window|show", "other", local, false},
+      {"plugin:window|show", "splash2", local, false},
+      {"plugin:window|show", "Splash", local, false},
+      {"plugin:window|show", "", local, false},
+      {"plugin:app|version", "main", local, true},
+      {"plugin:window|set_title", "main", local, false},
+      {"plugin:window|set_title", "splash", local, false},
+      {"plugin:window|set_title", "main", RemoteOrigin{site}, false},
+      {"plugin:shell|execute", "main", local, false},
+      {"plugin:shell|spawn", "splash", local, false},
+      {"plugin:shell|kill", "main", local, false},
+      {"plugin:shell|stdin_write", "main", local, false},
+      {"plugin:shell|execute", "main", RemoteOrigin{site}, false},
+      {"plugin:window|no_such_command", "main", local, false},
+      {"plugin:window|", "main", local, false},
+      {"plugin:shell|open", "main", local, true},
+      {"plugin:shell|open", "splash", local, true},
+      {"plugin:shell|open", "main", RemoteOrigin{site}, true},
+      {"plugin:shell|open", "main", RemoteOrigin{site + "/arcade/game?id=1#top"}, true},
       // The site's own blob: document, by its address on the fallback path.
-      {"plugin:shell|open", "main", RemoteOrigin{"blob:" + site + "/0f1e2d3c"}, 1},
-      {"plugin:shell|open", "main", RemoteOrigin{"blob:https://discord.com/0f1e2d3c"}, 0},
-      {"plugin:shell|open", "splash", RemoteOrigin{site}, 0},
-      {"plugin:shell|open", "other", RemoteOrigin{site}, 0},
-      {"plugin:shell|open", "main", RemoteOrigin{site_on_other_port()}, 0},
-      {"plugin:shell|open", "main", RemoteOrigin{"https://discord.com"}, 0},
-      {"plugin:shell|open", "main", RemoteOrigin{"null"}, 0},
-      {"plugin:event|listen", "main", RemoteOrigin{site}, 0},
-      {"plugin:window|show", "main", RemoteOrigin{site}, 0},
+      {"plugin:shell|open", "main", RemoteOrigin{"blob:" + site + "/0f1e2d3c"}, true},
+      {"plugin:shell|open", "main", RemoteOrigin{"blob:https://discord.com/0f1e2d3c"}, false},
+      {"plugin:shell|open", "splash", RemoteOrigin{site}, false},
+      {"plugin:shell|open", "other", RemoteOrigin{site}, false},
+      {"plugin:shell|open", "main", RemoteOrigin{site_on_other_port()}, false},
+      {"plugin:shell|open", "main", RemoteOrigin{"https://discord.com"}, false},
+      {"plugin:shell|open", "main", RemoteOrigin{"null"}, false},
+      {"plugin:event|listen", "main", RemoteOrigin{site}, false},
+      {"plugin:window|show", "main", RemoteOrigin{site}, false},
   };
   const AccessTable& table = playnook::compiled_access_table();
   for (const QueryCase& c : cases) {
     auto grants = table.query(c.key, CallContext{c.label, c.label, c.origin});
     SCOPED_TRACE(c.key + " from " + c.label);
-    EXPECT_EQ(grants ? grants->size() : 0u, c.grants);
+    EXPECT_EQ(grants.has_value(), c.admitted);
   }
   // A remote call is admitted by the remote grant alone.
   auto site_grants = table.query("plugin:shell|open", "main", "main", RemoteOrigin{site});

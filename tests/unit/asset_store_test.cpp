@@ -42,8 +42,6 @@ TEST(AssetStoreTest, HoldsTheFrontEndFilesInOrderAndDecodesEachExactly) {
     // Each call decodes into a fresh buffer the caller owns.
     EXPECT_NE(store.get(key)->data(), decoded->data());
   }
-  EXPECT_TRUE(store.global_csp_hashes().empty());
-  EXPECT_TRUE(store.csp_hashes("/splash.html").empty());
 }
 
 TEST(AssetStoreTest, LookupIsExactAndCaseSensitive) {
