@@ -12,9 +12,10 @@ void adopt_application_id(const std::string& application_id) {
 
 void name_sound_streams(const std::string& application_name, const std::string& icon_name) {
   if (!application_name.empty()) {
+    // The page processes, which play the sound, take this name on for their sound streams
+    // (without it they were named "com.playnook.desktop", the environment property below
+    // notwithstanding). GDK also gives it to its hidden client-leader window.
     g_set_application_name(application_name.c_str());
-    // The page process names its sound client after its program ("com.playnook.desktop"); the
-    // sound server's client library takes these properties from the environment instead.
     g_setenv("PULSE_PROP_application.name", application_name.c_str(), FALSE);
   }
   if (!icon_name.empty()) g_setenv("PULSE_PROP_application.icon_name", icon_name.c_str(), FALSE);
