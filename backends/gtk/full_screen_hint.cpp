@@ -1,6 +1,8 @@
 // A short note on entering full screen that says how to leave it ("Press F11 …" for the window's
 // own full screen, "Press Esc …" for a page's), fading out after a few seconds. It lies over the
 // page and lets every click and key through: a game in full screen loses nothing to it.
+#include <memory>
+
 #include "backends/gtk/gtk_backend_impl.h"
 
 namespace playnook::host::gtk {
@@ -77,11 +79,11 @@ GtkWidget* with_full_screen_hint(WindowRecord& record, GtkWidget* content) {
   g_signal_connect(label, "map", G_CALLBACK(take_no_input), nullptr);
   gtk_widget_show_all(overlay);
 
-  auto* hint = new FullScreenHint{GTK_LABEL(label), 0, 1};  // owned by the label
+  // Owned by the label from here on.
+  FullScreenHint* hint = std::make_unique<FullScreenHint>(FullScreenHint{GTK_LABEL(label), 0, 1}).release();
   g_object_set_data_full(G_OBJECT(label), "full-screen-hint", hint, [](gpointer data) {
-    auto* owned = static_cast<FullScreenHint*>(data);
+    std::unique_ptr<FullScreenHint> owned(static_cast<FullScreenHint*>(data));
     stop_timer(*owned);
-    delete owned;
   });
   g_signal_connect(label, "destroy",
                    G_CALLBACK(+[](GtkWidget*, gpointer data) { stop_timer(*static_cast<FullScreenHint*>(data)); }),
