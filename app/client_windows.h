@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/window_settings.h"
+#include "runtime/backend/window_settings.h"
 
 namespace playnook {
 

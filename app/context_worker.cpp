@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/compiled_assets.h"
-#include "runtime/fatal.h"
-#include "runtime/thread_attributes.h"
+#include "runtime/base/fatal.h"
+#include "runtime/base/thread_attributes.h"
 #include "web/app_scripts.h"
 #include "web/runtime_scripts.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/builder.h"
-#include "runtime/fatal.h"
+#include "runtime/base/fatal.h"
+#include "runtime/host/builder.h"
 #if defined(__APPLE__)
 #include "backends/macos/macos_backend.h"
 #else

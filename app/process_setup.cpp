@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/fatal.h"
+#include "runtime/base/fatal.h"
 
 namespace playnook {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "runtime/detached_thread.h"
-#include "runtime/fatal.h"
+#include "runtime/base/detached_thread.h"
+#include "runtime/base/fatal.h"
 
 namespace playnook {
 

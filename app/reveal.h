@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <memory>
 
-#include "runtime/app_handle.h"
+#include "runtime/backend/window_settings.h"
+#include "runtime/host/app_handle.h"
 #include "runtime/recovery/load_timings.h"
-#include "runtime/window_settings.h"
 
 namespace playnook {
 

@@ -7,7 +7,7 @@
 #include "app/client_windows.h"
 #include "app/notice_pages.h"
 #include "app/reveal.h"
-#include "runtime/fatal.h"
+#include "runtime/base/fatal.h"
 #include "runtime/recovery/page_recovery.h"
 #include "runtime/url/url.h"
 #include "web/app_scripts.h"

@@ -24,7 +24,7 @@
 #include "runtime/access/glob.h"
 #include "runtime/transport/dispatcher.h"
 #include "runtime/transport/fallback_message.h"
-#include "runtime/transport/reply.h"
+#include "runtime/transport/reply_wire.h"
 #include "tests/access/remote_grants.h"
 
 using namespace playnook;

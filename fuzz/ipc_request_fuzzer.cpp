@@ -6,9 +6,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/http_text.h"
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 #include "runtime/transport/ipc_request.h"
-#include "runtime/transport/reply.h"
+#include "runtime/transport/reply_wire.h"
 
 using namespace playnook;
 using namespace playnook::access;

@@ -14,7 +14,7 @@
 #include "app/shell/open_command.h"
 #include "app/shell/open_rule.h"
 #include "fuzz/fuzz_check.h"
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 
 using namespace playnook;
 using namespace playnook::access;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "runtime/z85.h"
+#include "runtime/base/z85.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
 
 namespace playnook::access {
 

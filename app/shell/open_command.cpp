@@ -8,7 +8,7 @@
 
 #include "app/shell/app_table.h"
 #include "app/shell/launcher.h"
-#include "runtime/transport/dispatch_args.h"
+#include "runtime/commands/argument_reader.h"
 
 namespace playnook::access {
 namespace {

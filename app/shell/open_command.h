@@ -9,8 +9,8 @@
 
 #include "app/shell/open_rule.h"
 #include "runtime/access/origin.h"
-#include "runtime/expected.h"
-#include "runtime/transport/payload.h"
+#include "runtime/base/expected.h"
+#include "runtime/commands/payload.h"
 
 namespace playnook::access {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
 
 namespace playnook::access {
 

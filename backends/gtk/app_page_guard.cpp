@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "backends/gtk/gtk_backend_impl.h"
-#include "runtime/platform/navigation_policy.h"
+#include "runtime/backend_rules/navigation_policy.h"
 #include "runtime/url/url.h"
 
 namespace playnook::host::gtk {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backends/gtk/gobject_ptr.h"
-#include "runtime/platform/navigation_policy.h"
+#include "runtime/backend_rules/navigation_policy.h"
 #include "runtime/url/url.h"
 
 namespace playnook::host::gtk {

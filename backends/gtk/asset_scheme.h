@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "runtime/backend_config.h"
+#include "runtime/backend/backend_config.h"
 
 namespace playnook::host::gtk {
 

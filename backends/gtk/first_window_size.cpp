@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "backends/gtk/gtk_backend_impl.h"
-#include "runtime/platform/window_fit.h"
+#include "runtime/backend_rules/window_fit.h"
 
 // Last: Xlib defines macros (Status, None, Bool) that the headers above would trip over.
 #include <gdk/gdkx.h>

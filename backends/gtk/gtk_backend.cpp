@@ -14,8 +14,8 @@
 #include "backends/gtk/launch_feedback.h"
 #include "backends/gtk/menu_bar.h"
 #include "backends/gtk/rendering_mode.h"
-#include "runtime/app_handle.h"
-#include "runtime/placement.h"
+#include "runtime/backend_rules/placement.h"
+#include "runtime/host/app_handle.h"
 
 namespace playnook::host::gtk {
 

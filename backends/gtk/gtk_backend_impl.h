@@ -18,9 +18,9 @@
 #include "backends/gtk/launch_token.h"
 #include "backends/gtk/menu_bar.h"
 #include "backends/gtk/single_instance.h"
-#include "runtime/backend.h"
-#include "runtime/backend_config.h"
-#include "runtime/recovery/page_load_tracker.h"
+#include "runtime/backend/backend.h"
+#include "runtime/backend/backend_config.h"
+#include "runtime/backend_rules/page_load_tracker.h"
 
 namespace playnook::host::gtk {
 

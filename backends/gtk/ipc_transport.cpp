@@ -8,8 +8,8 @@
 
 #include "backends/gtk/asset_scheme.h"
 #include "backends/gtk/gtk_backend_impl.h"
-#include "runtime/app_handle.h"
-#include "runtime/host_calls.h"
+#include "runtime/host/app_handle.h"
+#include "runtime/host/host_calls.h"
 
 namespace playnook::host::gtk {
 

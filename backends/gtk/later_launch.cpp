@@ -5,7 +5,7 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 #include "backends/gtk/launch_feedback.h"
-#include "runtime/bring_forward.h"
+#include "runtime/backend_rules/bring_forward.h"
 
 namespace playnook::host::gtk {
 

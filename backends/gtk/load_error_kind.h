@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "runtime/recovery/load_end.h"
+#include "runtime/backend/load_end.h"
 
 namespace playnook::host::gtk {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "runtime/menu_model.h"
+#include "runtime/backend/menu_model.h"
 
 namespace playnook::host::gtk {
 

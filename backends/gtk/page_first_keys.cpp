@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "backends/gtk/gtk_backend_impl.h"
-#include "runtime/keys_lent_to_page.h"
+#include "runtime/backend_rules/keys_lent_to_page.h"
 
 namespace playnook::host::gtk {
 

@@ -1,5 +1,5 @@
 // A window's page loads, as the engine tells of them, translated into the window's page-load
-// tracker (runtime/recovery/page_load_tracker.h), which decides what they mean; page processes
+// tracker (runtime/backend_rules/page_load_tracker.h), which decides what they mean; page processes
 // that end; and the application's notice page shown in place of the page meanwhile. This file
 // only translates and carries out.
 //

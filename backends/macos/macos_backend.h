@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "runtime/backend.h"
-#include "runtime/backend_config.h"
+#include "runtime/backend/backend.h"
+#include "runtime/backend/backend_config.h"
 
 namespace playnook::host::macos {
 

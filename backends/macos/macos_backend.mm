@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "backends/macos/macos_backend_impl.h"
-#include "runtime/app_handle.h"
-#include "runtime/placement.h"
-#include "runtime/platform/screen_geometry.h"
-#include "runtime/platform_values.h"
+#include "runtime/backend_rules/placement.h"
+#include "runtime/backend_rules/screen_geometry.h"
+#include "runtime/base/os_specific_values.h"
+#include "runtime/host/app_handle.h"
 
 using playnook::host::macos::MacosBackend;
 

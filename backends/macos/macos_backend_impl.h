@@ -17,10 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/backend.h"
-#include "runtime/backend_config.h"
-#include "runtime/platform/navigation_delegate_events.h"
-#include "runtime/recovery/page_load_tracker.h"
+#include "runtime/backend/backend.h"
+#include "runtime/backend/backend_config.h"
+#include "runtime/backend_rules/navigation_delegate_events.h"
+#include "runtime/backend_rules/page_load_tracker.h"
 
 namespace playnook::host::macos {
 class MacosBackend;

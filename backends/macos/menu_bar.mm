@@ -3,7 +3,7 @@
 #import <Cocoa/Cocoa.h>
 
 #include "backends/macos/macos_backend_impl.h"
-#include "runtime/platform/native_menu.h"
+#include "runtime/backend_rules/native_menu.h"
 
 namespace playnook::host::macos {
 

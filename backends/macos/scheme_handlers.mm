@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "backends/macos/macos_backend_impl.h"
-#include "runtime/app_handle.h"
-#include "runtime/host_calls.h"
-#include "runtime/platform/navigation_policy.h"
-#include "runtime/platform/scheme_task_request.h"
+#include "runtime/backend_rules/navigation_policy.h"
+#include "runtime/backend_rules/scheme_task_request.h"
+#include "runtime/host/app_handle.h"
+#include "runtime/host/host_calls.h"
 #include "runtime/url/url.h"
 
 using playnook::host::macos::MacosBackend;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "backends/macos/macos_backend_impl.h"
-#include "runtime/app_handle.h"
-#include "runtime/host_calls.h"
-#include "runtime/platform/navigation_policy.h"
-#include "runtime/platform/security_origin.h"
+#include "runtime/backend_rules/navigation_policy.h"
+#include "runtime/backend_rules/security_origin.h"
+#include "runtime/host/app_handle.h"
+#include "runtime/host/host_calls.h"
 
 using playnook::host::macos::MacosBackend;
 using playnook::host::macos::WindowRecord;

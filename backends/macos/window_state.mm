@@ -3,7 +3,7 @@
 #import <Cocoa/Cocoa.h>
 
 #include "backends/macos/macos_backend_impl.h"
-#include "runtime/platform/screen_geometry.h"
+#include "runtime/backend_rules/screen_geometry.h"
 
 namespace playnook::host::macos {
 

@@ -12,10 +12,10 @@
 
 #include "runtime/access/access_table.h"
 #include "runtime/access/origin.h"
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
+#include "runtime/commands/payload.h"
 #include "runtime/transport/ipc_request.h"
-#include "runtime/transport/payload.h"
-#include "runtime/transport/reply.h"
+#include "runtime/transport/reply_wire.h"
 
 namespace playnook::access {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/transport/dispatch_args.h"
+#include "runtime/commands/argument_reader.h"
 
 namespace playnook::access {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/base/expected.h"
 #include "runtime/commands/command_registry.h"
-#include "runtime/expected.h"
 
 namespace playnook::access {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/app_handle.h"
+#include "runtime/backend/window_settings.h"
+#include "runtime/host/app_handle.h"
 #include "runtime/recovery/recovery_policy.h"
-#include "runtime/window_settings.h"
 
 namespace playnook::host {
 

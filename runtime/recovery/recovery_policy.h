@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/backend/load_failure.h"
 #include "runtime/recovery/crash_guard.h"
 #include "runtime/recovery/document_verdict.h"
-#include "runtime/recovery/load_failure.h"
 
 namespace playnook::host {
 

@@ -11,7 +11,7 @@
 #include "runtime/commands/worker_pool.h"
 #include "runtime/transport/invoke_key_check.h"
 #include "runtime/transport/ipc_request.h"
-#include "runtime/transport/reply.h"
+#include "runtime/transport/reply_wire.h"
 
 namespace playnook::access {
 

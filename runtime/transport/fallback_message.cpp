@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 #include "runtime/transport/plain_envelope.h"
 
 namespace playnook::access {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
 #include "runtime/transport/ipc_request.h"
 
 namespace playnook::access {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 
 namespace playnook::access {
 namespace {

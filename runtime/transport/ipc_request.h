@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/transport/dispatch_json.h"
-#include "runtime/transport/payload.h"
+#include "runtime/base/json_text.h"
+#include "runtime/commands/payload.h"
 
 namespace playnook::access {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 
 namespace playnook::access {
 namespace {

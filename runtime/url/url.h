@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
 
 namespace playnook {
 

@@ -14,7 +14,7 @@
 #include "app/compiled_assets.h"
 #include "app/context_worker.h"
 #include "app/notice_pages.h"
-#include "runtime/builder.h"
+#include "runtime/host/builder.h"
 #include "runtime/recovery/page_recovery.h"
 #if defined(__APPLE__)
 #include "backends/macos/macos_backend.h"

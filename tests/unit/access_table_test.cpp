@@ -10,7 +10,7 @@
 #include "runtime/access/access_query.h"
 #include "runtime/access/access_table.h"
 #include "runtime/access/permission_catalog.h"
-#include "runtime/commands/core_commands.h"
+#include "runtime/host/core_commands.h"
 #include "tests/access/remote_grants.h"
 
 namespace playnook::access {

@@ -1,4 +1,4 @@
-#include "runtime/bring_forward.h"
+#include "runtime/backend_rules/bring_forward.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "runtime/platform/security_origin.h"
+#include "runtime/backend_rules/security_origin.h"
 #include "runtime/transport/dispatcher.h"
 
 namespace playnook::access {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app_handle.h"
-#include "runtime/backend.h"
+#include "runtime/backend/backend.h"
+#include "runtime/host/app_handle.h"
 
 namespace playnook::testing {
 

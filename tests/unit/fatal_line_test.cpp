@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/fatal.h"
+#include "runtime/base/fatal.h"
 
 namespace {
 

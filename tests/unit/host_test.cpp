@@ -9,12 +9,12 @@
 #include "app/compiled_assets.h"
 #include "app/reveal.h"
 #include "fake_backend.h"
-#include "runtime/builder.h"
+#include "runtime/backend_rules/placement.h"
+#include "runtime/base/z85.h"
 #include "runtime/context/context.h"
-#include "runtime/invoke_key.h"
-#include "runtime/placement.h"
-#include "runtime/startup_scripts.h"
-#include "runtime/z85.h"
+#include "runtime/host/builder.h"
+#include "runtime/host/invoke_key.h"
+#include "runtime/host/startup_scripts.h"
 
 namespace playnook {
 namespace {

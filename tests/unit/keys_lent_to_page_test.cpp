@@ -1,4 +1,4 @@
-#include "runtime/keys_lent_to_page.h"
+#include "runtime/backend_rules/keys_lent_to_page.h"
 
 #include <gtest/gtest.h>
 

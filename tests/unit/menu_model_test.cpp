@@ -1,4 +1,4 @@
-#include "runtime/menu_model.h"
+#include "runtime/backend/menu_model.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform/navigation_delegate_events.h"
-#include "runtime/recovery/page_load_tracker.h"
+#include "runtime/backend_rules/navigation_delegate_events.h"
+#include "runtime/backend_rules/page_load_tracker.h"
 #include "runtime/recovery/recovery_policy.h"
 
 namespace playnook::host {

@@ -1,4 +1,4 @@
-#include "runtime/platform/native_menu.h"
+#include "runtime/backend_rules/native_menu.h"
 
 #include <gtest/gtest.h>
 

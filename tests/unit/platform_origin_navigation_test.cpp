@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/platform/navigation_policy.h"
-#include "runtime/platform/security_origin.h"
+#include "runtime/backend_rules/navigation_policy.h"
+#include "runtime/backend_rules/security_origin.h"
 
 namespace playnook::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/platform/scheme_task_request.h"
+#include "runtime/backend_rules/scheme_task_request.h"
 
 #include <gtest/gtest.h>
 

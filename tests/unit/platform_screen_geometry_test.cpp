@@ -1,11 +1,11 @@
-#include "runtime/platform/screen_geometry.h"
+#include "runtime/backend_rules/screen_geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "runtime/placement.h"
+#include "runtime/backend_rules/placement.h"
 
 namespace playnook::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/platform/url_load_error.h"
+#include "runtime/backend_rules/url_load_error.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include "app/process_setup.h"
 #include "app/reveal.h"
 #include "app/setup_hook.h"
-#include "runtime/detached_thread.h"
-#include "runtime/fatal.h"
+#include "runtime/base/detached_thread.h"
+#include "runtime/base/fatal.h"
 
 namespace playnook {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 #include "runtime/transport/fallback_message.h"
 #include "runtime/transport/plain_envelope.h"
 

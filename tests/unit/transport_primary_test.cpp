@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/host_calls.h"
+#include "runtime/host/host_calls.h"
 
 namespace playnook::host {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "runtime/transport/reply.h"
+#include "runtime/transport/reply_wire.h"
 
 namespace playnook::access {
 namespace {

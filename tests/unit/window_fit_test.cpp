@@ -1,4 +1,4 @@
-#include "runtime/platform/window_fit.h"
+#include "runtime/backend_rules/window_fit.h"
 
 #include <gtest/gtest.h>
 
