@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/shell/open_command.h"
-#include "runtime/transport/reply_wire.h"
+#include "runtime/commands/reply.h"
 #include "web/app_scripts.h"
 
 namespace playnook {

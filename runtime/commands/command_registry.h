@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,8 +15,7 @@
 #include "runtime/access/origin.h"
 #include "runtime/base/expected.h"
 #include "runtime/commands/payload.h"
-#include "runtime/transport/ipc_request.h"
-#include "runtime/transport/reply_wire.h"
+#include "runtime/commands/reply.h"
 
 namespace playnook::access {
 

@@ -2,9 +2,9 @@
 
 #include "runtime/commands/argument_reader.h"
 #include "runtime/commands/path_commands.h"
-#include "runtime/host/app_handle.h"
+#include "runtime/commands/reply.h"
 #include "runtime/host/event_hub.h"
-#include "runtime/transport/reply_wire.h"
+#include "runtime/host/host_state.h"
 
 namespace playnook::host {
 

@@ -1,5 +1,5 @@
-// The one reply to a host call, and its two wire forms: an HTTP response on the `ipc` scheme
-// (primary path) or a script evaluated in the page (fallback path).
+// The two wire forms of a host call's reply: an HTTP response on the `ipc` scheme (primary path)
+// or a script evaluated in the page (fallback path).
 #pragma once
 
 #include <cstdint>
@@ -7,26 +7,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/commands/reply.h"
 #include "runtime/transport/ipc_request.h"
 
 namespace playnook::access {
-
-struct Reply {
-  using Body = std::variant<nlohmann::json, std::string, std::vector<std::uint8_t>>;
-
-  bool ok = true;
-  Body body;
-
-  static Reply json(nlohmann::json value) { return Reply{true, std::move(value)}; }
-  static Reply bytes(std::vector<std::uint8_t> value) { return Reply{true, std::move(value)}; }
-  // A rejection: the page's promise rejects with `message` as a plain string.
-  static Reply error(std::string message) { return Reply{false, std::move(message)}; }
-};
 
 struct HttpResponse {
   int status = 200;
