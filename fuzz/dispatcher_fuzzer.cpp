@@ -29,6 +29,8 @@
 
 using namespace playnook;
 using namespace playnook::access;
+using namespace playnook::commands;
+using namespace playnook::transport;
 
 namespace {
 

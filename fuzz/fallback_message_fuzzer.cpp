@@ -10,7 +10,9 @@
 #include "runtime/transport/reply_wire.h"
 
 using namespace playnook;
-using namespace playnook::access;
+using namespace playnook::base;
+using namespace playnook::commands;
+using namespace playnook::transport;
 
 namespace {
 

@@ -12,6 +12,9 @@
 
 using namespace playnook;
 using namespace playnook::access;
+using namespace playnook::base;
+using namespace playnook::commands;
+using namespace playnook::transport;
 
 namespace {
 

@@ -17,7 +17,9 @@
 #include "runtime/base/json_text.h"
 
 using namespace playnook;
-using namespace playnook::access;
+using namespace playnook::base;
+using namespace playnook::commands;
+using namespace playnook::shell;
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "runtime/backend/backend_config.h"
 #include "runtime/backend_rules/page_load_tracker.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 class GtkBackend;
 struct FullScreenHint;
@@ -51,7 +51,7 @@ struct WindowRecord {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   // The page's load life: what each load is, how it ended, the committed address, leaving.
-  std::unique_ptr<PageLoadTracker> load;
+  std::unique_ptr<backend_rules::PageLoadTracker> load;
   // The application's notice page, shown in place of the web view while there is one.
   WebKitWebView* notice_view = nullptr;
   // Order of creation among the backend's windows.
@@ -90,7 +90,7 @@ class GtkBackend final : public Backend {
   GtkBackend(BackendConfig config, LaunchToken launch);
   ~GtkBackend() override;
 
-  void attach(HostState& state) override { host_ = &state; }
+  void attach(host::HostState& state) override { host_ = &state; }
   int run(std::function<void()> on_ready) override;
   void quit() override;
   void wake(std::function<void()> task) override;
@@ -122,7 +122,7 @@ class GtkBackend final : public Backend {
   // page_farewell.cpp: a close request of a window (false: let it close now).
   bool close_requested(WindowRecord& record);
   void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
-  HostState* host() const { return host_; }
+  host::HostState* host() const { return host_; }
   WindowRecord* find(std::string_view label);
   WindowRecord* find(WebKitWebView* view);
 
@@ -137,7 +137,7 @@ class GtkBackend final : public Backend {
 
   BackendConfig config_;
   MenuActions menu_actions_;
-  HostState* host_ = nullptr;
+  host::HostState* host_ = nullptr;
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitSettings> settings_;
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
@@ -202,4 +202,4 @@ void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::
 // page_trouble.cpp: the Reload command for the window's page.
 void reload_page(WindowRecord& record);
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

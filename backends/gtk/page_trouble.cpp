@@ -20,7 +20,7 @@
 #include "backends/gtk/gtk_backend_impl.h"
 #include "backends/gtk/load_error_kind.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 
@@ -49,7 +49,7 @@ void on_main_resource_failed(WebKitWebResource*, GError*, gpointer) {}
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   WindowRecord& record = record_of(data);
-  PageLoadTracker& load = *record.load;
+  backend_rules::PageLoadTracker& load = *record.load;
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       record.main_resource.reset();
@@ -120,7 +120,7 @@ gboolean on_notice_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 void on_notice_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  if (record_of(data).load->notice_may_reload(CrashGuard::Clock::now())) webkit_web_view_reload(view);
+  if (record_of(data).load->notice_may_reload(recovery::CrashGuard::Clock::now())) webkit_web_view_reload(view);
 }
 
 WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
@@ -153,7 +153,7 @@ WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
 void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::string_view target) {
   if (webkit_navigation_action_is_redirect(action)) return;  // told as REDIRECTED
   const bool reload = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD;
-  record.load->asked(target, reload ? LoadAsker::Reload : LoadAsker::Page);
+  record.load->asked(target, reload ? backend_rules::LoadAsker::Reload : backend_rules::LoadAsker::Page);
 }
 
 void MainResourceWatch::watch(WebKitWebResource* resource, gpointer data, GCallback on_finished, GCallback on_failed) {
@@ -260,4 +260,4 @@ NetworkWatcher::~NetworkWatcher() {
   if (handler != 0) g_signal_handler_disconnect(g_network_monitor_get_default(), handler);
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -12,8 +12,8 @@
 
 #include "backends/macos/macos_backend_impl.h"
 
-using playnook::host::macos::MacosBackend;
-using playnook::host::macos::WindowRecord;
+using playnook::backend::macos::MacosBackend;
+using playnook::backend::macos::WindowRecord;
 
 // The notice's view: it offers no context menu, as the page's own engine menu would reach
 // nothing the notice means to offer.
@@ -34,7 +34,7 @@ using playnook::host::macos::WindowRecord;
     decidePolicyForNavigationAction:(WKNavigationAction*)action
                     decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
   WindowRecord* record = _backend->find(_label);
-  const std::string target = playnook::host::macos::to_std(action.request.URL.absoluteString);
+  const std::string target = playnook::backend::macos::to_std(action.request.URL.absoluteString);
   // Without a target frame the request would open a new window: stopped, and nothing to report.
   const bool in_frame = action.targetFrame != nil;
   if (record != nullptr && in_frame && record->load->is_notice_load(target)) {
@@ -49,7 +49,7 @@ using playnook::host::macos::WindowRecord;
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
   WindowRecord* record = _backend->find(_label);
   if (record != nullptr && record->notice_view == webView &&
-      record->load->notice_may_reload(playnook::host::CrashGuard::Clock::now()))
+      record->load->notice_may_reload(playnook::recovery::CrashGuard::Clock::now()))
     [webView reload];
 }
 
@@ -62,7 +62,7 @@ using playnook::host::macos::WindowRecord;
 }
 @end
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 void drop_notice(WindowRecord& record) {
   if (record.notice_view == nil) return;
@@ -114,7 +114,7 @@ Status MacosBackend::load_url(std::string_view label, const std::string& url) {
   if (!record) return Error{"window not found"};
   NSURL* address = [NSURL URLWithString:to_ns(url)];
   if (address == nil) return Error{"not a valid address: " + url};
-  record->load->asked(to_std(address.absoluteString), LoadAsker::Application);
+  record->load->asked(to_std(address.absoluteString), backend_rules::LoadAsker::Application);
   [record->view loadRequest:[NSURLRequest requestWithURL:address]];
   return success();
 }
@@ -197,4 +197,4 @@ void MacosBackend::stop_network_monitor() {
   network_monitor_ = nil;
 }
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

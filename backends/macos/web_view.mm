@@ -12,19 +12,20 @@
 #include "runtime/host/app_handle.h"
 #include "runtime/host/host_calls.h"
 
-using playnook::host::macos::MacosBackend;
-using playnook::host::macos::WindowRecord;
+using playnook::backend::macos::MacosBackend;
+using playnook::backend::macos::WindowRecord;
+namespace backend_rules = playnook::backend_rules;
 namespace host = playnook::host;
 
 namespace {
 using nlohmann::json;
 
-WKNavigationActionPolicy to_action_policy(host::Policy policy) {
-  return policy == host::Policy::Allow ? WKNavigationActionPolicyAllow : WKNavigationActionPolicyCancel;
+WKNavigationActionPolicy to_action_policy(backend_rules::Policy policy) {
+  return policy == backend_rules::Policy::Allow ? WKNavigationActionPolicyAllow : WKNavigationActionPolicyCancel;
 }
 
-WKNavigationResponsePolicy to_response_policy(host::Policy policy) {
-  return policy == host::Policy::Allow ? WKNavigationResponsePolicyAllow : WKNavigationResponsePolicyCancel;
+WKNavigationResponsePolicy to_response_policy(backend_rules::Policy policy) {
+  return policy == backend_rules::Policy::Allow ? WKNavigationResponsePolicyAllow : WKNavigationResponsePolicyCancel;
 }
 
 // The paths of the files a drag carries; other content gives none.
@@ -37,7 +38,7 @@ json dragged_paths(id<NSDraggingInfo> info) {
   for (id item in urls) {
     if (![item isKindOfClass:[NSURL class]]) continue;
     NSURL* url = item;
-    if (url.isFileURL) paths.push_back(playnook::host::macos::to_std(url.path));
+    if (url.isFileURL) paths.push_back(playnook::backend::macos::to_std(url.path));
   }
   return paths;
 }
@@ -124,17 +125,17 @@ json dragged_paths(id<NSDraggingInfo> info) {
 
 - (void)webView:(WKWebView*)webView didStartProvisionalNavigation:(WKNavigation*)navigation {
   if (WindowRecord* record = [self record])
-    record->navigation->provisional_started(playnook::host::macos::to_std(webView.URL.absoluteString));
+    record->navigation->provisional_started(playnook::backend::macos::to_std(webView.URL.absoluteString));
 }
 
 - (void)webView:(WKWebView*)webView didReceiveServerRedirectForProvisionalNavigation:(WKNavigation*)navigation {
   if (WindowRecord* record = [self record])
-    record->navigation->redirected(playnook::host::macos::to_std(webView.URL.absoluteString));
+    record->navigation->redirected(playnook::backend::macos::to_std(webView.URL.absoluteString));
 }
 
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
   if (WindowRecord* record = [self record])
-    record->navigation->committed(playnook::host::macos::to_std(webView.URL.absoluteString));
+    record->navigation->committed(playnook::backend::macos::to_std(webView.URL.absoluteString));
 }
 
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation {
@@ -153,8 +154,8 @@ json dragged_paths(id<NSDraggingInfo> info) {
   if (record == nullptr || error == nil) return;
   id failing = error.userInfo[NSURLErrorFailingURLStringErrorKey];
   NSString* failing_text = [failing isKindOfClass:[NSString class]] ? static_cast<NSString*>(failing) : @"";
-  record->navigation->failed(playnook::host::macos::to_std(error.domain), static_cast<long>(error.code),
-                             playnook::host::macos::to_std(failing_text), _backend->network_available());
+  record->navigation->failed(playnook::backend::macos::to_std(error.domain), static_cast<long>(error.code),
+                             playnook::backend::macos::to_std(failing_text), _backend->network_available());
 }
 
 // Key-value observation of the web view's estimatedProgress (see create_window).
@@ -174,28 +175,29 @@ json dragged_paths(id<NSDraggingInfo> info) {
 - (void)webView:(WKWebView*)webView
     decidePolicyForNavigationAction:(WKNavigationAction*)action
                     decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
-  host::NavigationRequest request;
+  backend_rules::NavigationRequest request;
   request.has_target_frame = action.targetFrame != nil;
   if (@available(macOS 11.3, *)) request.download_requested = action.shouldPerformDownload;
-  if (host::decide_navigation(request) == host::Policy::Cancel) {
+  if (backend_rules::decide_navigation(request) == backend_rules::Policy::Cancel) {
     decisionHandler(WKNavigationActionPolicyCancel);
     return;
   }
   // The application's own pages: only the application's own load, or a page of its origin.
-  const std::string target = playnook::host::macos::to_std(action.request.URL.absoluteString);
+  const std::string target = playnook::backend::macos::to_std(action.request.URL.absoluteString);
   WindowRecord* record = [self record];
   const bool main_frame = action.targetFrame.isMainFrame;
   const bool by_application = record != nullptr && main_frame && record->load->take_application_load(target);
   WKSecurityOrigin* source = action.sourceFrame.securityOrigin;
   const std::string initiator =
-      source == nil
-          ? std::string("null")
-          : host::security_origin_text(playnook::host::macos::to_std(source.protocol),
-                                       playnook::host::macos::to_std(source.host), static_cast<int>(source.port));
-  const host::Policy policy = host::decide_app_page_request({target, initiator, main_frame, by_application});
+      source == nil ? std::string("null")
+                    : backend_rules::security_origin_text(playnook::backend::macos::to_std(source.protocol),
+                                                          playnook::backend::macos::to_std(source.host),
+                                                          static_cast<int>(source.port));
+  const backend_rules::Policy policy =
+      backend_rules::decide_app_page_request({target, initiator, main_frame, by_application});
   if (record != nullptr)
     record->navigation->action_decided(target, main_frame, action.navigationType == WKNavigationTypeReload,
-                                       policy == host::Policy::Allow);
+                                       policy == backend_rules::Policy::Allow);
   decisionHandler(to_action_policy(policy));
 }
 
@@ -209,7 +211,7 @@ json dragged_paths(id<NSDraggingInfo> info) {
     id value = http.allHeaderFields[@"Content-Disposition"];
     if ([value isKindOfClass:[NSString class]]) {
       NSString* text = value;
-      disposition = playnook::host::macos::to_std(text);
+      disposition = playnook::backend::macos::to_std(text);
       has_disposition = true;
     }
   }
@@ -220,10 +222,10 @@ json dragged_paths(id<NSDraggingInfo> info) {
           http ? static_cast<int>(static_cast<NSHTTPURLResponse*>(response.response).statusCode) : 0);
     }
   }
-  host::NavigationResponse facts;
+  backend_rules::NavigationResponse facts;
   facts.can_show = response.canShowMIMEType;
   if (has_disposition) facts.content_disposition = disposition;
-  decisionHandler(to_response_policy(host::decide_response(facts)));
+  decisionHandler(to_response_policy(backend_rules::decide_response(facts)));
 }
 
 // No page ever gets a new window: window.open returns null.
@@ -278,15 +280,15 @@ json dragged_paths(id<NSDraggingInfo> info) {
   NSString* body = message.body;
   WKFrameInfo* frame = message.frameInfo;
   WKSecurityOrigin* origin = frame.securityOrigin;
-  const playnook::access::FrameReport report =
-      host::frame_report(playnook::host::macos::to_std(origin.protocol), playnook::host::macos::to_std(origin.host),
-                         static_cast<int>(origin.port), frame.isMainFrame);
-  state->calls()->on_script_message(playnook::host::macos::to_std(body), record->label,
+  const playnook::transport::FrameReport report = backend_rules::frame_report(
+      playnook::backend::macos::to_std(origin.protocol), playnook::backend::macos::to_std(origin.host),
+      static_cast<int>(origin.port), frame.isMainFrame);
+  state->calls()->on_script_message(playnook::backend::macos::to_std(body), record->label,
                                     record->load->committed_address(), report);
 }
 @end
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 void add_top_frame_scripts(WKUserContentController* controller, const std::vector<std::string>& scripts) {
   for (const std::string& source : scripts) {
@@ -297,4 +299,4 @@ void add_top_frame_scripts(WKUserContentController* controller, const std::vecto
   }
 }
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

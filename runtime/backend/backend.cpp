@@ -1,6 +1,6 @@
 #include "runtime/backend/backend.h"
 
-namespace playnook::host {
+namespace playnook::backend {
 
 namespace {
 Error unsupported() { return Error{"page recovery is not supported by this backend"}; }
@@ -17,4 +17,4 @@ void Backend::run_after(std::chrono::milliseconds, std::function<void()>) {}
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 void Backend::watch_network(std::function<void()>) {}
 
-}  // namespace playnook::host
+}  // namespace playnook::backend

@@ -13,8 +13,10 @@
 #include "runtime/base/expected.h"
 
 namespace playnook::host {
-
 class HostState;
+}
+
+namespace playnook::backend {
 
 struct PhysicalPosition {
   int x = 0, y = 0;
@@ -50,7 +52,7 @@ class Backend {
   virtual ~Backend() = default;
 
   // Connects the backend to the host state it reports window events to; called once, before run().
-  virtual void attach(HostState& state) = 0;
+  virtual void attach(host::HostState& state) = 0;
 
   // Runs the event loop on the calling (main) thread; `on_ready` runs once from inside it, before
   // any window exists. Returns the loop's exit status once it has ended.
@@ -92,4 +94,4 @@ class Backend {
   virtual std::optional<PhysicalPosition> cursor_position() = 0;
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::backend

@@ -12,7 +12,7 @@
 
 #include "runtime/backend/menu_model.h"
 
-namespace playnook::host {
+namespace playnook::backend {
 
 struct SchemeReply {
   int status = 200;
@@ -54,4 +54,4 @@ struct BackendConfig {
   std::optional<Menu> menu;
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::backend

@@ -8,7 +8,7 @@
 
 #include "runtime/backend/load_failure.h"
 
-namespace playnook::host {
+namespace playnook::backend {
 
 enum class QuietEnd {
   Cancelled,          // stopped: by the page (window.stop), a newer load, or the host
@@ -19,4 +19,4 @@ enum class QuietEnd {
 
 using LoadEnd = std::variant<LoadFailure, QuietEnd>;
 
-}  // namespace playnook::host
+}  // namespace playnook::backend

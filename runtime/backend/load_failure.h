@@ -2,7 +2,7 @@
 // errors onto these.
 #pragma once
 
-namespace playnook::host {
+namespace playnook::backend {
 
 enum class LoadFailure {
   NoNetwork,         // no network at all, or the site's name could not be resolved
@@ -11,4 +11,4 @@ enum class LoadFailure {
   TimedOut,          // the site took too long to answer
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::backend

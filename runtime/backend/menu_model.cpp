@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace playnook::host {
+namespace playnook::backend {
 
 namespace {
 
@@ -227,4 +227,4 @@ Expected<Menu> default_menu(const AboutMetadata& about) {
   return menu;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend

@@ -9,7 +9,7 @@
 
 #include "runtime/base/expected.h"
 
-namespace playnook::host {
+namespace playnook::backend {
 
 // Every item is one of these predefined commands; none is handled by the program itself.
 enum class MenuItemKind {
@@ -126,4 +126,4 @@ const Submenu* find_submenu(const Menu& menu, std::string_view identifier);
 // or other control character).
 Expected<Menu> default_menu(const AboutMetadata& about);
 
-}  // namespace playnook::host
+}  // namespace playnook::backend

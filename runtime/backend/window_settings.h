@@ -13,6 +13,10 @@
 #include "runtime/backend/load_failure.h"
 
 namespace playnook::host {
+class WindowHandle;
+}
+
+namespace playnook::backend {
 
 // Four bytes, red, green, blue, alpha; toolkits take each channel divided by 255.
 struct Color {
@@ -36,11 +40,10 @@ using WindowContent = std::variant<AppPage, ExternalUrl>;
 
 enum class PageLoadEvent { Started, Finished };
 
-class WindowHandle;
 // Called on the main thread for each top-level page load of the web view: Started once the new
 // document has been committed, Finished when its load has completed. A load that fails before
 // anything was committed reports neither.
-using PageLoadHandler = std::function<void(const WindowHandle& window, const std::string& url, PageLoadEvent)>;
+using PageLoadHandler = std::function<void(const host::WindowHandle& window, const std::string& url, PageLoadEvent)>;
 
 // Told, on the main thread, how a window's top-level loads go and what goes wrong with its page,
 // so that it can recover.
@@ -93,4 +96,4 @@ struct WindowSettings {
   std::shared_ptr<PageTroubleListener> on_trouble;
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::backend

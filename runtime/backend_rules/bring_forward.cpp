@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 std::optional<std::string_view> window_to_bring_forward(std::span<const WindowPresence> windows) {
   for (std::size_t i = windows.size(); i-- > 0;)
@@ -10,4 +10,4 @@ std::optional<std::string_view> window_to_bring_forward(std::span<const WindowPr
   return std::nullopt;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

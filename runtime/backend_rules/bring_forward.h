@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 struct WindowPresence {
   std::string_view label;
@@ -17,4 +17,4 @@ struct WindowPresence {
 // Nothing when no window is shown.
 std::optional<std::string_view> window_to_bring_forward(std::span<const WindowPresence> windows);
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

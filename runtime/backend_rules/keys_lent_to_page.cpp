@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 void KeysLentToPage::lend(const KeyPress& press) {
   if (lent_.size() == kRemembered) lent_.pop_front();
@@ -16,4 +16,4 @@ bool KeysLentToPage::take_back(const KeyPress& press) {
   return true;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <deque>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 // One press as the window system reports it; two deliveries of the same press agree on all of it.
 struct KeyPress {
@@ -33,4 +33,4 @@ class KeysLentToPage {
   std::deque<KeyPress> lent_;
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

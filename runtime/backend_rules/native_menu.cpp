@@ -1,9 +1,9 @@
 #include "runtime/backend_rules/native_menu.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 namespace {
-std::uint64_t modifier_mask(const Modifiers& modifiers) {
+std::uint64_t modifier_mask(const backend::Modifiers& modifiers) {
   std::uint64_t mask = 0;
   if (modifiers.shift) mask |= kShiftKeyMask;
   if (modifiers.control) mask |= kControlKeyMask;
@@ -20,72 +20,72 @@ std::string key_equivalent(std::string_view key) {
   return std::string(1, c);
 }
 
-NativeMenuItem native_item(const MenuItem& item) {
+NativeMenuItem native_item(const backend::MenuItem& item) {
   NativeMenuItem row;
-  if (item.kind == MenuItemKind::Separator) {
+  if (item.kind == backend::MenuItemKind::Separator) {
     row.separator = true;
     return row;
   }
-  row.title = displayed_text(item.text);
+  row.title = backend::displayed_text(item.text);
   row.selector = menu_selector(item.kind);
-  row.services_submenu = item.kind == MenuItemKind::Services;
+  row.services_submenu = item.kind == backend::MenuItemKind::Services;
   if (item.shortcut) {
     row.key_equivalent = key_equivalent(item.shortcut->key);
     if (!row.key_equivalent.empty()) row.modifier_mask = modifier_mask(item.shortcut->modifiers);
   }
   // The delegate finds the key window and asks its page's recovery first: on a notice, reloading
   // means the notice's button, and the notice's own view must not simply reload itself.
-  if (item.kind == MenuItemKind::Reload) row.target = ActionTarget::Delegate;
-  if (item.kind == MenuItemKind::About) {
+  if (item.kind == backend::MenuItemKind::Reload) row.target = ActionTarget::Delegate;
+  if (item.kind == backend::MenuItemKind::About) {
     row.target = ActionTarget::Delegate;
-    row.about = about_panel_fields(item.about.value_or(AboutMetadata{}));
+    row.about = about_panel_fields(item.about.value_or(backend::AboutMetadata{}));
   }
   return row;
 }
 }  // namespace
 
-std::string menu_selector(MenuItemKind kind) {
+std::string menu_selector(backend::MenuItemKind kind) {
   switch (kind) {
-    case MenuItemKind::About: return "showAboutPanel:";
-    case MenuItemKind::Hide: return "hide:";
-    case MenuItemKind::HideOthers: return "hideOtherApplications:";
-    case MenuItemKind::Quit: return "terminate:";
-    case MenuItemKind::CloseWindow: return "performClose:";
-    case MenuItemKind::Undo: return "undo:";
-    case MenuItemKind::Redo: return "redo:";
-    case MenuItemKind::Cut: return "cut:";
-    case MenuItemKind::Copy: return "copy:";
-    case MenuItemKind::Paste: return "paste:";
-    case MenuItemKind::SelectAll: return "selectAll:";
-    case MenuItemKind::Reload: return "reloadKeyWindow:";
-    case MenuItemKind::ToggleFullScreen: return "toggleFullScreen:";
-    case MenuItemKind::Minimize: return "performMiniaturize:";
-    case MenuItemKind::Zoom: return "performZoom:";
-    case MenuItemKind::Services:
-    case MenuItemKind::Separator: return {};
+    case backend::MenuItemKind::About: return "showAboutPanel:";
+    case backend::MenuItemKind::Hide: return "hide:";
+    case backend::MenuItemKind::HideOthers: return "hideOtherApplications:";
+    case backend::MenuItemKind::Quit: return "terminate:";
+    case backend::MenuItemKind::CloseWindow: return "performClose:";
+    case backend::MenuItemKind::Undo: return "undo:";
+    case backend::MenuItemKind::Redo: return "redo:";
+    case backend::MenuItemKind::Cut: return "cut:";
+    case backend::MenuItemKind::Copy: return "copy:";
+    case backend::MenuItemKind::Paste: return "paste:";
+    case backend::MenuItemKind::SelectAll: return "selectAll:";
+    case backend::MenuItemKind::Reload: return "reloadKeyWindow:";
+    case backend::MenuItemKind::ToggleFullScreen: return "toggleFullScreen:";
+    case backend::MenuItemKind::Minimize: return "performMiniaturize:";
+    case backend::MenuItemKind::Zoom: return "performZoom:";
+    case backend::MenuItemKind::Services:
+    case backend::MenuItemKind::Separator: return {};
   }
   return {};
 }
 
-AboutPanelFields about_panel_fields(const AboutMetadata& about) {
+AboutPanelFields about_panel_fields(const backend::AboutMetadata& about) {
   return AboutPanelFields{about.name, about.version, about.copyright, about.publisher};
 }
 
-std::vector<NativeSubmenu> native_menu(const Menu& menu) {
+std::vector<NativeSubmenu> native_menu(const backend::Menu& menu) {
   std::vector<NativeSubmenu> submenus;
   submenus.reserve(menu.submenus.size());
-  for (const Submenu& submenu : menu.submenus) {
-    NativeSubmenu native{displayed_text(submenu.title), SubmenuRole::Plain, {}};
+  for (const backend::Submenu& submenu : menu.submenus) {
+    NativeSubmenu native{backend::displayed_text(submenu.title), SubmenuRole::Plain, {}};
     if (submenus.empty())
       native.role = SubmenuRole::Application;
-    else if (submenu.identifier == kWindowMenuId)
+    else if (submenu.identifier == backend::kWindowMenuId)
       native.role = SubmenuRole::Window;
-    else if (submenu.identifier == kHelpMenuId)
+    else if (submenu.identifier == backend::kHelpMenuId)
       native.role = SubmenuRole::Help;
-    for (const MenuItem& item : submenu.items) native.items.push_back(native_item(item));
+    for (const backend::MenuItem& item : submenu.items) native.items.push_back(native_item(item));
     submenus.push_back(std::move(native));
   }
   return submenus;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -8,7 +8,7 @@
 
 #include "runtime/backend/menu_model.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 // AppKit's modifier flag bits (NSEventModifierFlags).
 inline constexpr std::uint64_t kShiftKeyMask = std::uint64_t{1} << 17;
@@ -56,13 +56,13 @@ struct NativeSubmenu {
 };
 
 // The selector a kind's item sends; empty for a separator and the Services item.
-std::string menu_selector(MenuItemKind kind);
+std::string menu_selector(backend::MenuItemKind kind);
 
 // The About panel's fields from the manifest's metadata.
-AboutPanelFields about_panel_fields(const AboutMetadata& about);
+AboutPanelFields about_panel_fields(const backend::AboutMetadata& about);
 
 // Every submenu and item of the model, in order. A shortcut whose key is not a single character
 // (a function-key name) gets no key equivalent.
-std::vector<NativeSubmenu> native_menu(const Menu& menu);
+std::vector<NativeSubmenu> native_menu(const backend::Menu& menu);
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -2,7 +2,7 @@
 
 #include "runtime/backend_rules/url_load_error.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 void NavigationDelegateEvents::action_decided(std::string_view target, bool main_frame, bool reload, bool allowed) {
   if (!main_frame || !allowed) return;  // a refused action starts nothing
@@ -35,4 +35,4 @@ void NavigationDelegateEvents::failed(std::string_view domain, long code, std::s
 
 bool NavigationDelegateEvents::process_terminated() { return tracker_.process_ended(); }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

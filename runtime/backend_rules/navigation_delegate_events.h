@@ -19,7 +19,7 @@
 
 #include "runtime/backend_rules/page_load_tracker.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 class NavigationDelegateEvents {
  public:
@@ -45,4 +45,4 @@ class NavigationDelegateEvents {
   int status_ = 0;
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -5,7 +5,7 @@
 
 #include "runtime/access/origin.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 namespace {
 // "attachment" as the disposition type: the first token, before any parameter, letter case aside.
@@ -54,4 +54,4 @@ Policy decide_app_page_request(const AppPageRequest& request) {
   return Policy::Cancel;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 enum class Policy { Allow, Cancel };
 
@@ -51,4 +51,4 @@ struct AppPageRequest {
 // other address is left to the other rules.
 Policy decide_app_page_request(const AppPageRequest& request);
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

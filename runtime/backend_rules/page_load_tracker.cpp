@@ -1,6 +1,6 @@
 #include "runtime/backend_rules/page_load_tracker.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 void PageLoadTracker::asked(std::string_view address, LoadAsker who) {
   if (leaving_) return;
@@ -47,7 +47,7 @@ void PageLoadTracker::committed(std::string_view address) {
   if (!named_ && !redirected_) asked_ = address;
   named_ = true;
   if (listening()) listener_->load_progressed();
-  if (on_load_) on_load_(PageLoadEvent::Started, address);
+  if (on_load_) on_load_(backend::PageLoadEvent::Started, address);
 }
 
 void PageLoadTracker::document_arrived(int status) {
@@ -62,7 +62,7 @@ void PageLoadTracker::finished() {
   if (committed_) {
     // Normally told when the main document ended; this is for an engine that said nothing of it.
     if (!document_ && listening()) listener_->document_arrived(asked_, engine_address_, 0);
-    if (on_load_) on_load_(PageLoadEvent::Finished, committed_address_);
+    if (on_load_) on_load_(backend::PageLoadEvent::Finished, committed_address_);
     return;
   }
   // Done without a commit and without an error: nothing came of the load (a download on some
@@ -70,11 +70,11 @@ void PageLoadTracker::finished() {
   if (!replaced_ && listening()) listener_->load_ended_quietly();
 }
 
-void PageLoadTracker::failed(const LoadEnd& end, std::string_view failing_address) {
+void PageLoadTracker::failed(const backend::LoadEnd& end, std::string_view failing_address) {
   if (leaving_ || !loading_) return;
   loading_ = false;
   if (document_) return;  // the page is there; only some of its parts are missing
-  if (const auto* failure = std::get_if<LoadFailure>(&end)) {
+  if (const auto* failure = std::get_if<backend::LoadFailure>(&end)) {
     // Without a redirect the engine's failing address is the one asked for, and names a page's
     // own navigation that nothing named before.
     if (!named_ && !redirected_ && !failing_address.empty()) asked_ = failing_address;
@@ -121,4 +121,4 @@ void PageLoadTracker::notice_request(std::string_view address) {
   if (listening()) listener_->notice_request(address);
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

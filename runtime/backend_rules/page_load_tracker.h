@@ -22,7 +22,7 @@
 #include "runtime/backend/window_settings.h"
 #include "runtime/recovery/crash_guard.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 // Who asked for a top-level load.
 enum class LoadAsker {
@@ -35,9 +35,9 @@ class PageLoadTracker {
  public:
   // Told when a load committed (Started) and when a committed load finished whole (Finished),
   // with the address the engine shows.
-  using LoadHandler = std::function<void(PageLoadEvent, std::string_view address)>;
+  using LoadHandler = std::function<void(backend::PageLoadEvent, std::string_view address)>;
 
-  PageLoadTracker(std::shared_ptr<PageTroubleListener> listener, LoadHandler on_load)
+  PageLoadTracker(std::shared_ptr<backend::PageTroubleListener> listener, LoadHandler on_load)
       : listener_(std::move(listener)), on_load_(std::move(on_load)) {}
 
   // --- Engine events, as the backend translates them --------------------------------------
@@ -58,7 +58,7 @@ class PageLoadTracker {
   // The engine is done with the load.
   void finished();
   // The load ended early; `failing_address` is the address the engine names for it (may be empty).
-  void failed(const LoadEnd& end, std::string_view failing_address);
+  void failed(const backend::LoadEnd& end, std::string_view failing_address);
   // The host gave the load up (Backend::stop_loading): what the engine reports of it next is no news.
   void stopped();
   // The page's process ended (not at the host's request). True when nobody listens and the
@@ -86,12 +86,12 @@ class PageLoadTracker {
   // The notice's button (or another navigation of the notice view) asked for `address`.
   void notice_request(std::string_view address);
   // The notice page's process ended: true when it may be loaded again (not in a loop).
-  bool notice_may_reload(CrashGuard::Clock::time_point now) { return notice_crashes_.allow_reload(now); }
+  bool notice_may_reload(recovery::CrashGuard::Clock::time_point now) { return notice_crashes_.allow_reload(now); }
 
  private:
   bool listening() const { return listener_ != nullptr && !leaving_; }
 
-  std::shared_ptr<PageTroubleListener> listener_;
+  std::shared_ptr<backend::PageTroubleListener> listener_;
   LoadHandler on_load_;
   // The next load's address and asker, until the engine starts it.
   std::optional<std::string> pending_;
@@ -108,7 +108,7 @@ class PageLoadTracker {
   std::string application_load_;
   bool leaving_ = false;
   std::string notice_address_;
-  CrashGuard notice_crashes_;
+  recovery::CrashGuard notice_crashes_;
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

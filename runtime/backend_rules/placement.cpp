@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 LogicalPosition centre_on_display(const DisplayBounds& display, double scale_factor, double logical_width,
                                   double logical_height) {
@@ -15,8 +15,8 @@ LogicalPosition centre_on_display(const DisplayBounds& display, double scale_fac
   return {static_cast<double>(left) / scale_factor, static_cast<double>(top) / scale_factor};
 }
 
-Size clamped_inner_size(const WindowSettings& settings) {
-  Size size = settings.inner_size;
+backend::Size clamped_inner_size(const backend::WindowSettings& settings) {
+  backend::Size size = settings.inner_size;
   if (settings.min_inner_size) {
     size.width = std::max(size.width, settings.min_inner_size->width);
     size.height = std::max(size.height, settings.min_inner_size->height);
@@ -28,4 +28,4 @@ Size clamped_inner_size(const WindowSettings& settings) {
   return size;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -5,7 +5,7 @@
 
 #include "runtime/backend/window_settings.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 struct DisplayBounds {  // full bounds of a display, in physical pixels
   std::int64_t x = 0, y = 0, width = 0, height = 0;
@@ -23,6 +23,6 @@ LogicalPosition centre_on_display(const DisplayBounds& display, double scale_fac
 
 // The inner size a window opens with: the asked size, raised to the minimum and then lowered to
 // the maximum (so the maximum wins where the two contradict).
-Size clamped_inner_size(const WindowSettings& settings);
+backend::Size clamped_inner_size(const backend::WindowSettings& settings);
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -6,7 +6,7 @@
 #include "runtime/host/host_calls.h"
 #include "runtime/transport/reply_wire.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 namespace {
 BodyError too_large(std::size_t limit) {
@@ -31,7 +31,7 @@ std::string_view media_type(std::string_view content_type) {
 }
 }  // namespace
 
-bool engine_dropped_body(std::string_view method, const access::Headers& headers, std::size_t in_memory_size,
+bool engine_dropped_body(std::string_view method, const transport::Headers& headers, std::size_t in_memory_size,
                          bool has_stream) {
   if (in_memory_size > 0 || has_stream || !ascii_iequals(method, "POST")) return false;
   const auto content_type = headers.get("Content-Type");
@@ -78,14 +78,15 @@ std::string task_method(std::optional<std::string_view> engine_method) {
   return std::string(*engine_method);
 }
 
-access::Headers task_headers(const std::vector<std::pair<std::string, std::string>>& fields) {
-  access::Headers headers;
+transport::Headers task_headers(const std::vector<std::pair<std::string, std::string>>& fields) {
+  transport::Headers headers;
   for (const auto& [name, value] : fields) headers.add(name, value);
   return headers;
 }
 
-SchemeReply body_error_reply(const BodyError& error, std::optional<std::string_view> origin) {
-  return to_scheme_reply(access::http_response(access::TransportError{error.status, error.message}, origin));
+backend::SchemeReply body_error_reply(const BodyError& error, std::optional<std::string_view> origin) {
+  return host::to_scheme_reply(
+      transport::http_response(transport::TransportError{error.status, error.message}, origin));
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

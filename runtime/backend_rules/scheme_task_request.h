@@ -16,7 +16,7 @@
 #include "runtime/base/expected.h"
 #include "runtime/transport/ipc_request.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 // The largest body read: the host-call JSON limit (32 MiB). A larger body is refused before it is
 // read to the end, whatever its content type.
@@ -50,16 +50,16 @@ BodyRead task_body(std::optional<std::span<const std::uint8_t>> in_memory, const
 // counts as none) nor a body stream was emptied by the engine: the WebKit of macOS 10.13 is
 // reported to do this to custom-scheme tasks. Such a task is failed rather than answered, so the
 // page's fetch rejects and the page sends the call again on its fallback path.
-bool engine_dropped_body(std::string_view method, const access::Headers& headers, std::size_t in_memory_size,
+bool engine_dropped_body(std::string_view method, const transport::Headers& headers, std::size_t in_memory_size,
                          bool has_stream);
 
 // The method as the host reads it: the engine's, or "GET" when it named none.
 std::string task_method(std::optional<std::string_view> engine_method);
 
 // The request's headers in the host's form. The engine hands a dictionary, so each name comes once.
-access::Headers task_headers(const std::vector<std::pair<std::string, std::string>>& fields);
+transport::Headers task_headers(const std::vector<std::pair<std::string, std::string>>& fields);
 
 // The reply to a body that could not be read, with the cross-origin headers for `origin`.
-SchemeReply body_error_reply(const BodyError& error, std::optional<std::string_view> origin);
+backend::SchemeReply body_error_reply(const BodyError& error, std::optional<std::string_view> origin);
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -5,7 +5,7 @@
 
 #include "runtime/backend_rules/placement.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 namespace {
 int whole(double value) { return static_cast<int>(std::lround(value)); }
@@ -21,20 +21,20 @@ PointPosition centred_frame_origin(const PointRect& screen, double scale, double
   return {corner.x, corner.y};
 }
 
-PhysicalPosition top_left_physical(const PointRect& rect, double primary_height, double scale) {
+backend::PhysicalPosition top_left_physical(const PointRect& rect, double primary_height, double scale) {
   return {whole(rect.x * scale), whole((primary_height - (rect.y + rect.height)) * scale)};
 }
 
-PhysicalSize physical_size(const PointRect& rect, double scale) {
+backend::PhysicalSize physical_size(const PointRect& rect, double scale) {
   return {whole(rect.width * scale), whole(rect.height * scale)};
 }
 
-PhysicalPosition point_physical(const PointPosition& point, double primary_height, double scale) {
+backend::PhysicalPosition point_physical(const PointPosition& point, double primary_height, double scale) {
   return {whole(point.x * scale), whole((primary_height - point.y) * scale)};
 }
 
-MonitorInfo monitor_info(const ScreenGeometry& screen, double primary_height, bool primary) {
-  MonitorInfo info;
+backend::MonitorInfo monitor_info(const ScreenGeometry& screen, double primary_height, bool primary) {
+  backend::MonitorInfo info;
   info.name = screen.name;
   info.position = top_left_physical(screen.frame, primary_height, screen.scale);
   info.size = physical_size(screen.frame, screen.scale);
@@ -45,4 +45,4 @@ MonitorInfo monitor_info(const ScreenGeometry& screen, double primary_height, bo
   return info;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -7,7 +7,7 @@
 
 #include "runtime/backend/backend.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 struct PointRect {  // origin at the bottom-left corner of the rectangle
   double x = 0, y = 0, width = 0, height = 0;
@@ -24,10 +24,10 @@ PointPosition centred_frame_origin(const PointRect& screen, double scale, double
 
 // The top-left corner of `rect` in top-left physical pixels; `primary_height` is the primary
 // screen's height in points.
-PhysicalPosition top_left_physical(const PointRect& rect, double primary_height, double scale);
-PhysicalSize physical_size(const PointRect& rect, double scale);
+backend::PhysicalPosition top_left_physical(const PointRect& rect, double primary_height, double scale);
+backend::PhysicalSize physical_size(const PointRect& rect, double scale);
 // A point (such as the mouse location) in top-left physical pixels.
-PhysicalPosition point_physical(const PointPosition& point, double primary_height, double scale);
+backend::PhysicalPosition point_physical(const PointPosition& point, double primary_height, double scale);
 
 struct ScreenGeometry {
   std::string name;
@@ -36,6 +36,6 @@ struct ScreenGeometry {
   double scale = 1;
 };
 
-MonitorInfo monitor_info(const ScreenGeometry& screen, double primary_height, bool primary);
+backend::MonitorInfo monitor_info(const ScreenGeometry& screen, double primary_height, bool primary);
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

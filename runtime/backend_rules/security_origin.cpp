@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 namespace {
 std::string lower(std::string_view text) {
@@ -30,8 +30,8 @@ std::string security_origin_text(std::string_view protocol, std::string_view hos
   return text;
 }
 
-access::FrameReport frame_report(std::string_view protocol, std::string_view host, int port, bool main_frame) {
-  return access::FrameReport{security_origin_text(protocol, host, port), main_frame};
+transport::FrameReport frame_report(std::string_view protocol, std::string_view host, int port, bool main_frame) {
+  return transport::FrameReport{security_origin_text(protocol, host, port), main_frame};
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

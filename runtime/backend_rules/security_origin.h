@@ -6,7 +6,7 @@
 
 #include "runtime/transport/dispatcher.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 // "scheme://host[:port]" as the host compares origins: scheme and host in lower case, an IPv6 host
 // in brackets, and the port left out when it is 0 (the engine's "none") or the scheme's default
@@ -15,6 +15,6 @@ namespace playnook::host {
 std::string security_origin_text(std::string_view protocol, std::string_view host, int port);
 
 // The engine's report of a posting frame, for the fallback path's origin check.
-access::FrameReport frame_report(std::string_view protocol, std::string_view host, int port, bool main_frame);
+transport::FrameReport frame_report(std::string_view protocol, std::string_view host, int port, bool main_frame);
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

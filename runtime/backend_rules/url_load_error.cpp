@@ -1,6 +1,6 @@
 #include "runtime/backend_rules/url_load_error.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 namespace {
 
@@ -27,33 +27,34 @@ constexpr long kWebContentProcessTerminated = 2;
 
 }  // namespace
 
-LoadEnd url_load_failure(std::string_view domain, long code, bool network_available) {
+backend::LoadEnd url_load_failure(std::string_view domain, long code, bool network_available) {
   if (domain == kWebKitPolicyDomain) {
-    if (code == kCannotShowMIMEType) return QuietEnd::Download;
-    if (code == kCannotShowURL) return QuietEnd::UnsupportedScheme;
-    return QuietEnd::Blocked;  // interrupted by a policy change: refused, or handed to a download
+    if (code == kCannotShowMIMEType) return backend::QuietEnd::Download;
+    if (code == kCannotShowURL) return backend::QuietEnd::UnsupportedScheme;
+    return backend::QuietEnd::Blocked;  // interrupted by a policy change: refused, or handed to a download
   }
-  if (domain == kWKDomain && code == kWebContentProcessTerminated) return QuietEnd::Cancelled;
+  if (domain == kWKDomain && code == kWebContentProcessTerminated) return backend::QuietEnd::Cancelled;
   if (domain == "NSURLErrorDomain") {
     switch (code) {
-      case kCancelled: return QuietEnd::Cancelled;
-      case kUnsupportedURL: return QuietEnd::UnsupportedScheme;
-      case kTimedOut: return LoadFailure::TimedOut;
+      case kCancelled: return backend::QuietEnd::Cancelled;
+      case kUnsupportedURL: return backend::QuietEnd::UnsupportedScheme;
+      case kTimedOut: return backend::LoadFailure::TimedOut;
       // The site's name always exists: when it does not resolve, the network (or its name
       // service) is what is missing.
       case kCannotFindHost:
       case kDNSLookupFailed:
       case kNotConnectedToInternet:
       case kInternationalRoamingOff:
-      case kDataNotAllowed: return LoadFailure::NoNetwork;
+      case kDataNotAllowed: return backend::LoadFailure::NoNetwork;
       // Something answered, with a refusal: the network is there.
-      case kCannotConnectToHost: return LoadFailure::NotAnswering;
+      case kCannotConnectToHost: return backend::LoadFailure::NotAnswering;
       default: break;
     }
-    if (code <= kSecureConnectionFailed && code >= kClientCertificateRequired) return LoadFailure::SecureConnection;
+    if (code <= kSecureConnectionFailed && code >= kClientCertificateRequired)
+      return backend::LoadFailure::SecureConnection;
   }
   // Any other failure counts as no network while the system reports none.
-  return network_available ? LoadFailure::NotAnswering : LoadFailure::NoNetwork;
+  return network_available ? backend::LoadFailure::NotAnswering : backend::LoadFailure::NoNetwork;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

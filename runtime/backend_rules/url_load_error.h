@@ -6,11 +6,11 @@
 
 #include "runtime/backend/load_end.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 // A quiet end for loads that were stopped rather than failed (a newer navigation, a refused
 // policy, a download, an address nothing handles) and for a page process that ended, which is
 // reported on its own. `network_available` is what the system's network monitor last said.
-LoadEnd url_load_failure(std::string_view domain, long code, bool network_available);
+backend::LoadEnd url_load_failure(std::string_view domain, long code, bool network_available);
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -5,7 +5,7 @@
 
 #include "runtime/backend/window_settings.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 
 // What the window manager draws around a window's content (title bar, borders), in the units of
 // the work area.
@@ -17,7 +17,7 @@ struct FrameExtents {
 // area, `chrome_height` above it for the menu bar, and `frame` around both) would not fit in
 // `work_area` (the monitor without panels and docks). Whole units, rounded down. Never below
 // `minimum`, the least the window may have; an empty work area (monitor unknown) changes nothing.
-Size fit_in_work_area(const Size& wanted, const Size& work_area, const FrameExtents& frame, double chrome_height,
-                      const std::optional<Size>& minimum);
+backend::Size fit_in_work_area(const backend::Size& wanted, const backend::Size& work_area, const FrameExtents& frame,
+                               double chrome_height, const std::optional<backend::Size>& minimum);
 
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

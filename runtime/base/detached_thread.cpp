@@ -8,7 +8,7 @@
 
 #include "runtime/base/thread_attributes.h"
 
-namespace playnook::host {
+namespace playnook::base {
 
 namespace {
 
@@ -31,4 +31,4 @@ Status start_detached_thread(std::size_t stack_bytes, std::function<void()> body
   return success();
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::base

@@ -7,11 +7,11 @@
 
 #include "runtime/base/expected.h"
 
-namespace playnook::host {
+namespace playnook::base {
 
 // Runs `body` on a new detached thread with a stack of `stack_bytes`. Nothing waits for it and
 // it does not keep the process alive. An error (naming the system's reason) when the thread
 // cannot be made.
 Status start_detached_thread(std::size_t stack_bytes, std::function<void()> body);
 
-}  // namespace playnook::host
+}  // namespace playnook::base

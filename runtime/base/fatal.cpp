@@ -6,7 +6,7 @@
 
 #include "runtime/base/os_thread_name.h"
 
-namespace playnook::host {
+namespace playnook::base {
 
 namespace {
 thread_local std::string t_thread_name;
@@ -49,4 +49,4 @@ void fatal(std::string_view message, std::string_view cause, SourcePlace where) 
   std::abort();
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::base

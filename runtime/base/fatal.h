@@ -6,7 +6,7 @@
 
 #include "runtime/base/source_place.h"
 
-namespace playnook::host {
+namespace playnook::base {
 
 // Names the calling thread. The operating system keeps at most 15 bytes of a thread name,
 // so the full name is also kept for fatal messages raised on that thread.
@@ -24,4 +24,4 @@ const std::string& current_thread_name();
 // The same line without aborting; for callers that must release something first.
 std::string fatal_line(std::string_view message, std::string_view cause, const SourcePlace& where);
 
-}  // namespace playnook::host
+}  // namespace playnook::base

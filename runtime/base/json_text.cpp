@@ -1,6 +1,6 @@
 #include "runtime/base/json_text.h"
 
-namespace playnook::access {
+namespace playnook::base {
 namespace {
 
 // Returns the deepest nesting of arrays and objects, stopping early past `limit`.
@@ -68,4 +68,4 @@ std::string dump_json(const nlohmann::json& value, bool ascii_only) {
   return value.dump(-1, ' ', ascii_only, nlohmann::json::error_handler_t::replace);
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::base

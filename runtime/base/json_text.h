@@ -9,7 +9,7 @@
 
 #include "runtime/base/expected.h"
 
-namespace playnook::access {
+namespace playnook::base {
 
 // Deeper documents are refused before parsing: destroying and dumping values recurse.
 inline constexpr std::size_t kMaxJsonDepth = 512;
@@ -27,4 +27,4 @@ constexpr bool is_plain_json_char(char c) { return c >= 0x20 && c < 0x7F && c !=
 // With `ascii_only`, every non-ASCII character is written as a \u escape.
 std::string dump_json(const nlohmann::json& value, bool ascii_only = false);
 
-}  // namespace playnook::access
+}  // namespace playnook::base

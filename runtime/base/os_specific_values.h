@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace playnook::host::platform {
+namespace playnook::base::os_specific {
 
 #if defined(__APPLE__)
 inline constexpr std::string_view kOsName = "macos";
@@ -15,4 +15,4 @@ inline constexpr std::string_view kOsName = "linux";
 inline constexpr int kAlwaysOnTopLevel = 0;
 #endif
 
-}  // namespace playnook::host::platform
+}  // namespace playnook::base::os_specific

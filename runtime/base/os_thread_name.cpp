@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace playnook::host {
+namespace playnook::base {
 
 void set_os_thread_name(std::string_view name) {
   const std::string short_name(name.substr(0, 15));
@@ -16,4 +16,4 @@ void set_os_thread_name(std::string_view name) {
 #endif
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::base

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace playnook::host {
+namespace playnook::base {
 
 // Sets the system's name of the calling thread, cut to the 15 bytes Linux keeps.
 void set_os_thread_name(std::string_view name);
 
-}  // namespace playnook::host
+}  // namespace playnook::base

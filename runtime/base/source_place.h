@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace playnook::host {
+namespace playnook::base {
 
 struct SourcePlace {
   const char* file = "";
@@ -19,4 +19,4 @@ struct SourcePlace {
   constexpr std::uint_least32_t line() const noexcept { return line_number; }
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::base

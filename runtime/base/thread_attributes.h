@@ -3,7 +3,7 @@
 
 #include <pthread.h>
 
-namespace playnook::host {
+namespace playnook::base {
 
 struct ThreadAttributes {
   pthread_attr_t attr{};
@@ -13,4 +13,4 @@ struct ThreadAttributes {
   ThreadAttributes& operator=(const ThreadAttributes&) = delete;
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::base

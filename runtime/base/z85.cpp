@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace playnook::host {
+namespace playnook::base {
 
 namespace {
 constexpr std::string_view kAlphabet =
@@ -27,4 +27,4 @@ std::optional<std::string> z85_encode(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::base

@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-namespace playnook::host {
+namespace playnook::base {
 
 // Encodes bytes whose count is a multiple of four; any other count gives nothing.
 std::optional<std::string> z85_encode(std::span<const std::uint8_t> bytes);
 
-}  // namespace playnook::host
+}  // namespace playnook::base

@@ -2,16 +2,16 @@
 
 #include "runtime/base/json_text.h"
 
-namespace playnook::access {
+namespace playnook::commands {
 namespace {
 
 std::string type_word(const nlohmann::json& value) {
   switch (value.type()) {
     case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "boolean `" + dump_json(value) + "`";
+    case nlohmann::json::value_t::boolean: return "boolean `" + base::dump_json(value) + "`";
     case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "integer `" + dump_json(value) + "`";
-    case nlohmann::json::value_t::number_float: return "floating point `" + dump_json(value) + "`";
+    case nlohmann::json::value_t::number_unsigned: return "integer `" + base::dump_json(value) + "`";
+    case nlohmann::json::value_t::number_float: return "floating point `" + base::dump_json(value) + "`";
     case nlohmann::json::value_t::string: {
       auto text = value.get<std::string>();
       if (text.size() > 64) {
@@ -103,4 +103,4 @@ Expected<std::uint64_t> Args::unsigned_number(std::string_view arg) const {
   return value->get<std::uint64_t>();
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::commands

@@ -11,7 +11,7 @@
 #include "runtime/base/expected.h"
 #include "runtime/commands/payload.h"
 
-namespace playnook::access {
+namespace playnook::commands {
 
 // "invalid args `{arg}` for command `{command}`: {detail}".
 std::string invalid_args_message(std::string_view arg, std::string_view command, std::string_view detail);
@@ -39,4 +39,4 @@ class Args {
   const Payload& payload_;
 };
 
-}  // namespace playnook::access
+}  // namespace playnook::commands

@@ -9,7 +9,7 @@
 
 #include "runtime/commands/argument_reader.h"
 
-namespace playnook::access {
+namespace playnook::commands {
 namespace {
 
 std::vector<std::string_view> segments(std::string_view path) {
@@ -220,4 +220,4 @@ void register_path_commands(CommandRegistry& registry, std::string identifier) {
                });
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::commands

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-namespace playnook::access {
+namespace playnook::commands {
 
 using Payload = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
 
-}  // namespace playnook::access
+}  // namespace playnook::commands

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace playnook::access {
+namespace playnook::commands {
 
 struct Reply {
   using Body = std::variant<nlohmann::json, std::string, std::vector<std::uint8_t>>;
@@ -23,4 +23,4 @@ struct Reply {
   static Reply error(std::string message) { return Reply{false, std::move(message)}; }
 };
 
-}  // namespace playnook::access
+}  // namespace playnook::commands

@@ -13,32 +13,32 @@ Status queue_window_op(const std::shared_ptr<HostState>& state, const std::strin
 }  // namespace
 
 Status WindowHandle::show() const {
-  return queue_window_op(state_, label_, [](Backend& b, const std::string& l) { return b.show_window(l); });
+  return queue_window_op(state_, label_, [](backend::Backend& b, const std::string& l) { return b.show_window(l); });
 }
 Status WindowHandle::set_focus() const {
-  return queue_window_op(state_, label_, [](Backend& b, const std::string& l) { return b.focus_window(l); });
+  return queue_window_op(state_, label_, [](backend::Backend& b, const std::string& l) { return b.focus_window(l); });
 }
 Status WindowHandle::close() const {
-  return queue_window_op(state_, label_, [](Backend& b, const std::string& l) { return b.close_window(l); });
+  return queue_window_op(state_, label_, [](backend::Backend& b, const std::string& l) { return b.close_window(l); });
 }
 
 Status WindowHandle::load_url(std::string url) const {
-  return queue_window_op(state_, label_,
-                         [url = std::move(url)](Backend& b, const std::string& l) { return b.load_url(l, url); });
+  return queue_window_op(
+      state_, label_, [url = std::move(url)](backend::Backend& b, const std::string& l) { return b.load_url(l, url); });
 }
 Status WindowHandle::reload() const {
-  return queue_window_op(state_, label_, [](Backend& b, const std::string& l) { return b.reload(l); });
+  return queue_window_op(state_, label_, [](backend::Backend& b, const std::string& l) { return b.reload(l); });
 }
 Status WindowHandle::stop_loading() const {
-  return queue_window_op(state_, label_, [](Backend& b, const std::string& l) { return b.stop_loading(l); });
+  return queue_window_op(state_, label_, [](backend::Backend& b, const std::string& l) { return b.stop_loading(l); });
 }
 Status WindowHandle::show_notice(std::string app_page) const {
-  return queue_window_op(state_, label_, [page = std::move(app_page)](Backend& b, const std::string& l) {
+  return queue_window_op(state_, label_, [page = std::move(app_page)](backend::Backend& b, const std::string& l) {
     return b.show_notice(l, page);
   });
 }
 Status WindowHandle::hide_notice() const {
-  return queue_window_op(state_, label_, [](Backend& b, const std::string& l) { return b.hide_notice(l); });
+  return queue_window_op(state_, label_, [](backend::Backend& b, const std::string& l) { return b.hide_notice(l); });
 }
 
 std::optional<WindowHandle> AppHandle::get_window(std::string_view label) const {
@@ -46,7 +46,7 @@ std::optional<WindowHandle> AppHandle::get_window(std::string_view label) const 
   return state_->handle_for(label);
 }
 
-Status AppHandle::create_window(const WindowSettings& settings) const {
+Status AppHandle::create_window(const backend::WindowSettings& settings) const {
   if (state_->has_window(settings.label)) return Error{"a window labelled `" + settings.label + "` already exists"};
   return state_->backend().create_window(settings);
 }

@@ -42,7 +42,7 @@ class AppHandle {
   explicit AppHandle(std::shared_ptr<HostState> state) : state_(std::move(state)) {}
   std::optional<WindowHandle> get_window(std::string_view label) const;
   // Main thread only.
-  Status create_window(const WindowSettings& settings) const;
+  Status create_window(const backend::WindowSettings& settings) const;
   // Any thread: ends the run with status 0.
   void exit() const;
   // Main thread only: `task` runs on the main thread after `delay`.

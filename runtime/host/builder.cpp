@@ -15,7 +15,7 @@ namespace playnook::host {
 
 Builder Builder::with_defaults() {
   auto key = draw_invoke_key();
-  if (!key) fatal("failed to obtain system entropy for the invoke key", key.error().message);
+  if (!key) base::fatal("failed to obtain system entropy for the invoke key", key.error().message);
   return Builder(std::move(key.value()));
 }
 
@@ -29,23 +29,23 @@ Status Builder::plugin(Plugin plugin) {
 
 namespace {
 // What the backend needs from the context, with the context kept alive by the closures.
-BackendConfig backend_config(const std::shared_ptr<const context::Context>& ctx, std::string invoke_key,
-                             std::vector<std::string_view> plugin_scripts) {
-  BackendConfig config;
+backend::BackendConfig backend_config(const std::shared_ptr<const context::Context>& ctx, std::string invoke_key,
+                                      std::vector<std::string_view> plugin_scripts) {
+  backend::BackendConfig config;
   config.application_id = std::string(ctx->manifest.identity.identifier);
   config.application_name = std::string(ctx->manifest.identity.product_name);
   config.data_directory_name = config.application_id;
-  config.default_icon = RgbaIcon{ctx->default_icon.rgba, static_cast<int>(ctx->default_icon.width),
-                                 static_cast<int>(ctx->default_icon.height)};
+  config.default_icon = backend::RgbaIcon{ctx->default_icon.rgba, static_cast<int>(ctx->default_icon.width),
+                                          static_cast<int>(ctx->default_icon.height)};
   for (const context::IconImage& icon : ctx->larger_icons)
-    config.larger_icons.push_back(PngIcon{icon.png, static_cast<int>(icon.side)});
+    config.larger_icons.push_back(backend::PngIcon{icon.png, static_cast<int>(icon.side)});
   config.answer_asset = [ctx](std::string_view uri, std::string_view origin) {
     context::AssetResponse response = context::answer_asset_request(ctx->assets, uri, origin);
-    return SchemeReply{response.status, std::move(response.content_type), std::move(response.headers),
-                       std::move(response.body)};
+    return backend::SchemeReply{response.status, std::move(response.content_type), std::move(response.headers),
+                                std::move(response.body)};
   };
   StartupScriptSources sources;
-  sources.os_name = platform::kOsName;
+  sources.os_name = base::os_specific::kOsName;
   sources.freeze_prototype = ctx->runtime.security.freeze_prototype;
   sources.plugin_scripts = std::move(plugin_scripts);
   if (ctx->runtime.with_global_api)
@@ -62,7 +62,7 @@ BackendConfig backend_config(const std::shared_ptr<const context::Context>& ctx,
 Expected<App> Builder::build(context::Context context, const BackendFactory& make_backend) {
   if (context.access_table == nullptr) return Error{"the context has no access table"};
   auto ctx = std::make_shared<const context::Context>(std::move(context));
-  access::CommandRegistry registry;
+  commands::CommandRegistry registry;
   // The host's own plug-in scripts come first; plug-ins registered by the program follow.
   std::vector<std::string_view> plugin_scripts = {embedded::plugin_path_js, embedded::plugin_event_js,
                                                   embedded::plugin_drag_region_js, embedded::plugin_print_js};
@@ -77,12 +77,13 @@ Expected<App> Builder::build(context::Context context, const BackendFactory& mak
     if (plugin.commands) plugin.commands(registry);
     if (!plugin.page_script.empty()) plugin_scripts.push_back(plugin.page_script);
   }
-  BackendConfig config = backend_config(ctx, invoke_key_, std::move(plugin_scripts));
+  backend::BackendConfig config = backend_config(ctx, invoke_key_, std::move(plugin_scripts));
   // The default menu is installed while the host is built, before the set-up hook runs.
-  auto menu = default_menu(AboutMetadata{ctx->package_info.name, ctx->package_info.version.to_string(), "", ""});
+  auto menu = backend::default_menu(
+      backend::AboutMetadata{ctx->package_info.name, ctx->package_info.version.to_string(), "", ""});
   if (!menu) return menu.error();
   config.menu = std::move(menu.value());
-  std::shared_ptr<Backend> backend = make_backend(std::move(config));
+  std::shared_ptr<backend::Backend> backend = make_backend(std::move(config));
   if (!backend) return Error{"the window system is not available"};
   auto state = std::make_shared<HostState>(backend);
   register_core_commands(registry, state, *ctx);
@@ -96,7 +97,7 @@ int App::run() {
   return state_->backend().run([handle, hook = std::move(hook_)] {
     if (!hook) return;
     if (Status status = hook(handle); !status)
-      fatal("Failed to setup app", "error encountered during setup hook: " + status.error().message);
+      base::fatal("Failed to setup app", "error encountered during setup hook: " + status.error().message);
   });
 }
 

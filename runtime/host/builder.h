@@ -25,12 +25,12 @@ struct Plugin {
   // Runs while the host is built, with the plug-in's settings (null when there are none).
   std::function<Status(const nlohmann::json& settings)> setup;
   // Adds the plug-in's commands; called after a successful setup.
-  std::function<void(access::CommandRegistry&)> commands;
+  std::function<void(commands::CommandRegistry&)> commands;
 };
 
 // Receives the application handle once, on the main thread, when the event loop is ready.
 using SetupHook = std::function<Status(const AppHandle&)>;
-using BackendFactory = std::function<std::shared_ptr<Backend>(BackendConfig)>;
+using BackendFactory = std::function<std::shared_ptr<backend::Backend>(backend::BackendConfig)>;
 
 inline constexpr std::array<std::string_view, 2> kReservedPluginNames = {"core", "kestrel"};
 

@@ -9,17 +9,17 @@
 namespace playnook::host {
 
 namespace {
-using access::Args;
-using access::CommandContext;
-using access::Payload;
-using access::Reply;
+using commands::Args;
+using commands::CommandContext;
+using commands::Payload;
+using commands::Reply;
 using nlohmann::json;
 
 using Handler = std::function<Expected<Reply>(HostState&, const CommandContext&, const Payload&)>;
 
 // Wraps a handler that needs the host; the host outlives every call, but a weak reference keeps
 // a call that races the end of the run harmless.
-access::CommandHandler with_host(std::weak_ptr<HostState> state, Handler handler) {
+commands::CommandHandler with_host(std::weak_ptr<HostState> state, Handler handler) {
   return [state = std::move(state), handler = std::move(handler)](const CommandContext& ctx,
                                                                   const Payload& payload) -> Expected<Reply> {
     auto host = state.lock();
@@ -39,9 +39,9 @@ Expected<std::string> target_label(const CommandContext& ctx, const Payload& pay
   return ctx.window_label;
 }
 
-json position(const PhysicalPosition& p) { return {{"x", p.x}, {"y", p.y}}; }
-json size(const PhysicalSize& s) { return {{"width", s.width}, {"height", s.height}}; }
-json monitor(const MonitorInfo& m) {
+json position(const backend::PhysicalPosition& p) { return {{"x", p.x}, {"y", p.y}}; }
+json size(const backend::PhysicalSize& s) { return {{"width", s.width}, {"height", s.height}}; }
+json monitor(const backend::MonitorInfo& m) {
   return {{"name", m.name},
           {"position", position(m.position)},
           {"size", size(m.size)},
@@ -49,29 +49,30 @@ json monitor(const MonitorInfo& m) {
           {"scaleFactor", m.scale_factor}};
 }
 
-void register_window_queries(access::CommandRegistry& registry, const std::weak_ptr<HostState>& state) {
-  using Query = std::function<json(const WindowState&)>;
+void register_window_queries(commands::CommandRegistry& registry, const std::weak_ptr<HostState>& state) {
+  using Query = std::function<json(const backend::WindowState&)>;
   const std::pair<const char*, Query> queries[] = {
-      {"scale_factor", [](const WindowState& w) { return json(w.scale_factor); }},
-      {"inner_position", [](const WindowState& w) { return position(w.inner_position); }},
-      {"outer_position", [](const WindowState& w) { return position(w.outer_position); }},
-      {"inner_size", [](const WindowState& w) { return size(w.inner_size); }},
-      {"outer_size", [](const WindowState& w) { return size(w.outer_size); }},
-      {"is_fullscreen", [](const WindowState& w) { return json(w.fullscreen); }},
-      {"is_minimized", [](const WindowState& w) { return json(w.minimized); }},
-      {"is_maximized", [](const WindowState& w) { return json(w.maximized); }},
-      {"is_focused", [](const WindowState& w) { return json(w.focused); }},
-      {"is_decorated", [](const WindowState& w) { return json(w.decorated); }},
-      {"is_resizable", [](const WindowState& w) { return json(w.resizable); }},
-      {"is_maximizable", [](const WindowState& w) { return json(w.resizable); }},
-      {"is_minimizable", [](const WindowState&) { return json(true); }},
-      {"is_closable", [](const WindowState&) { return json(true); }},
-      {"is_visible", [](const WindowState& w) { return json(w.visible); }},
-      {"is_enabled", [](const WindowState&) { return json(true); }},
-      {"title", [](const WindowState& w) { return json(w.title); }},
-      {"theme", [](const WindowState& w) { return json(w.theme); }},
-      {"is_always_on_top", [](const WindowState& w) { return json(w.always_on_top); }},
-      {"current_monitor", [](const WindowState& w) { return w.monitor ? monitor(*w.monitor) : json(nullptr); }},
+      {"scale_factor", [](const backend::WindowState& w) { return json(w.scale_factor); }},
+      {"inner_position", [](const backend::WindowState& w) { return position(w.inner_position); }},
+      {"outer_position", [](const backend::WindowState& w) { return position(w.outer_position); }},
+      {"inner_size", [](const backend::WindowState& w) { return size(w.inner_size); }},
+      {"outer_size", [](const backend::WindowState& w) { return size(w.outer_size); }},
+      {"is_fullscreen", [](const backend::WindowState& w) { return json(w.fullscreen); }},
+      {"is_minimized", [](const backend::WindowState& w) { return json(w.minimized); }},
+      {"is_maximized", [](const backend::WindowState& w) { return json(w.maximized); }},
+      {"is_focused", [](const backend::WindowState& w) { return json(w.focused); }},
+      {"is_decorated", [](const backend::WindowState& w) { return json(w.decorated); }},
+      {"is_resizable", [](const backend::WindowState& w) { return json(w.resizable); }},
+      {"is_maximizable", [](const backend::WindowState& w) { return json(w.resizable); }},
+      {"is_minimizable", [](const backend::WindowState&) { return json(true); }},
+      {"is_closable", [](const backend::WindowState&) { return json(true); }},
+      {"is_visible", [](const backend::WindowState& w) { return json(w.visible); }},
+      {"is_enabled", [](const backend::WindowState&) { return json(true); }},
+      {"title", [](const backend::WindowState& w) { return json(w.title); }},
+      {"theme", [](const backend::WindowState& w) { return json(w.theme); }},
+      {"is_always_on_top", [](const backend::WindowState& w) { return json(w.always_on_top); }},
+      {"current_monitor",
+       [](const backend::WindowState& w) { return w.monitor ? monitor(*w.monitor) : json(nullptr); }},
   };
   for (const auto& [name, query] : queries) {
     registry.add(
@@ -89,12 +90,12 @@ void register_window_queries(access::CommandRegistry& registry, const std::weak_
                with_host(state, [](HostState& host, const CommandContext&, const Payload&) -> Expected<Reply> {
                  return Reply::json(json(host.window_labels()));
                }));
-  auto monitors = [](HostState& host, const std::function<json(const std::vector<MonitorInfo>&)>& pick) {
+  auto monitors = [](HostState& host, const std::function<json(const std::vector<backend::MonitorInfo>&)>& pick) {
     return pick(host.backend().monitors());
   };
   registry.add("window", "primary_monitor",
                with_host(state, [monitors](HostState& host, const CommandContext&, const Payload&) -> Expected<Reply> {
-                 return Reply::json(monitors(host, [](const std::vector<MonitorInfo>& all) {
+                 return Reply::json(monitors(host, [](const std::vector<backend::MonitorInfo>& all) {
                    for (const auto& m : all)
                      if (m.primary) return monitor(m);
                    return all.empty() ? json(nullptr) : monitor(all.front());
@@ -102,7 +103,7 @@ void register_window_queries(access::CommandRegistry& registry, const std::weak_
                }));
   registry.add("window", "available_monitors",
                with_host(state, [monitors](HostState& host, const CommandContext&, const Payload&) -> Expected<Reply> {
-                 return Reply::json(monitors(host, [](const std::vector<MonitorInfo>& all) {
+                 return Reply::json(monitors(host, [](const std::vector<backend::MonitorInfo>& all) {
                    json list = json::array();
                    for (const auto& m : all) list.push_back(monitor(m));
                    return list;
@@ -113,7 +114,7 @@ void register_window_queries(access::CommandRegistry& registry, const std::weak_
                  const json* args = std::get_if<json>(&p);
                  if (!args || !args->is_object() || !args->contains("x") || !args->contains("y") ||
                      !(*args)["x"].is_number() || !(*args)["y"].is_number())
-                   return Error{access::invalid_args_message("x", ctx.command, "expected numbers `x` and `y`")};
+                   return Error{commands::invalid_args_message("x", ctx.command, "expected numbers `x` and `y`")};
                  const double x = (*args)["x"].get<double>(), y = (*args)["y"].get<double>();
                  for (const auto& m : host.backend().monitors())
                    if (x >= m.position.x && y >= m.position.y && x < m.position.x + m.size.width &&
@@ -134,15 +135,15 @@ void register_window_queries(access::CommandRegistry& registry, const std::weak_
     });
 }
 
-void register_window_actions(access::CommandRegistry& registry, const std::weak_ptr<HostState>& state) {
-  using Action = Status (Backend::*)(std::string_view);
+void register_window_actions(commands::CommandRegistry& registry, const std::weak_ptr<HostState>& state) {
+  using Action = Status (backend::Backend::*)(std::string_view);
   const std::pair<const char*, Action> actions[] = {
-      {"show", &Backend::show_window},
-      {"hide", &Backend::hide_window},
-      {"close", &Backend::close_window},
-      {"set_focus", &Backend::focus_window},
-      {"start_dragging", &Backend::start_dragging},
-      {"internal_toggle_maximize", &Backend::toggle_maximize},
+      {"show", &backend::Backend::show_window},
+      {"hide", &backend::Backend::hide_window},
+      {"close", &backend::Backend::close_window},
+      {"set_focus", &backend::Backend::focus_window},
+      {"start_dragging", &backend::Backend::start_dragging},
+      {"internal_toggle_maximize", &backend::Backend::toggle_maximize},
   };
   for (const auto& [name, action] : actions) {
     registry.add(
@@ -158,7 +159,7 @@ void register_window_actions(access::CommandRegistry& registry, const std::weak_
   }
 }
 
-void register_webview_commands(access::CommandRegistry& registry, const std::weak_ptr<HostState>& state) {
+void register_webview_commands(commands::CommandRegistry& registry, const std::weak_ptr<HostState>& state) {
   registry.add("webview", "get_all_webviews",
                with_host(state, [](HostState& host, const CommandContext&, const Payload&) -> Expected<Reply> {
                  json list = json::array();
@@ -186,12 +187,12 @@ void register_webview_commands(access::CommandRegistry& registry, const std::wea
                [](const CommandContext&, const Payload&) -> Expected<Reply> { return Reply::json(nullptr); });
 }
 
-void register_event_commands(access::CommandRegistry& registry, const std::weak_ptr<HostState>& state) {
+void register_event_commands(commands::CommandRegistry& registry, const std::weak_ptr<HostState>& state) {
   auto event_name = [](const CommandContext& ctx, const Payload& p) -> Expected<std::string> {
     auto name = Args(ctx.command, p).string("event");
     if (!name) return name.error();
     if (!valid_event_name(*name))
-      return Error{access::invalid_args_message(
+      return Error{commands::invalid_args_message(
           "event", ctx.command, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.")};
     return name;
   };
@@ -254,7 +255,7 @@ void register_event_commands(access::CommandRegistry& registry, const std::weak_
           }));
 }
 
-void register_app_commands(access::CommandRegistry& registry, const context::Context& context) {
+void register_app_commands(commands::CommandRegistry& registry, const context::Context& context) {
   const json values[][2] = {
       {"version", context.package_info.version.to_string()},
       {"name", context.package_info.name},
@@ -276,7 +277,7 @@ void register_app_commands(access::CommandRegistry& registry, const context::Con
 }
 
 // Sets whose objects pages cannot create in this application: a clear refusal for each command.
-void register_unsupported(access::CommandRegistry& registry) {
+void register_unsupported(commands::CommandRegistry& registry) {
   const std::pair<const char*, std::vector<const char*>> sets[] = {
       {"menu",
        {"new",
@@ -319,7 +320,7 @@ void register_unsupported(access::CommandRegistry& registry) {
 }
 }  // namespace
 
-void register_core_commands(access::CommandRegistry& registry, const std::weak_ptr<HostState>& state,
+void register_core_commands(commands::CommandRegistry& registry, const std::weak_ptr<HostState>& state,
                             const context::Context& context) {
   register_window_queries(registry, state);
   register_window_actions(registry, state);
@@ -327,7 +328,7 @@ void register_core_commands(access::CommandRegistry& registry, const std::weak_p
   register_event_commands(registry, state);
   register_app_commands(registry, context);
   register_unsupported(registry);
-  access::register_path_commands(registry, std::string(context.manifest.identity.identifier));
+  commands::register_path_commands(registry, std::string(context.manifest.identity.identifier));
 }
 
 }  // namespace playnook::host

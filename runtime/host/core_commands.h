@@ -16,7 +16,7 @@ class HostState;
 inline constexpr std::string_view kHostVersion = "0.5.0";
 
 // Window and event commands are synchronous: they run on the main thread, where the backend lives.
-void register_core_commands(access::CommandRegistry& registry, const std::weak_ptr<HostState>& state,
+void register_core_commands(commands::CommandRegistry& registry, const std::weak_ptr<HostState>& state,
                             const context::Context& context);
 
 }  // namespace playnook::host

@@ -25,7 +25,7 @@ class HostState;
 struct IpcSchemeRequest {
   std::string method;
   std::string uri;
-  access::Headers headers;
+  transport::Headers headers;
   // Reads the whole body, or gives nullopt without reading on once it holds more than `limit`
   // bytes. Called at most once, and only for a call that carries the run's invoke key.
   std::function<std::optional<std::vector<std::uint8_t>>(std::size_t limit)> read_body;
@@ -34,29 +34,29 @@ struct IpcSchemeRequest {
 };
 
 // A transport reply in the form the backend hands its engine.
-SchemeReply to_scheme_reply(access::HttpResponse response);
+backend::SchemeReply to_scheme_reply(transport::HttpResponse response);
 
 class HostCalls {
  public:
-  HostCalls(std::string invoke_key, const access::AccessTable& table, access::CommandRegistry registry,
+  HostCalls(std::string invoke_key, const access::AccessTable& table, commands::CommandRegistry registry,
             std::weak_ptr<HostState> state);
 
   // Primary path. `finish` answers the request and must be called on the main thread: the
   // host calls it there, at most once (never for a call with another invoke key). The head is
   // read and the key tested before the body is read; a reply that is ready at once (a refusal,
   // a synchronous command) is given before this returns.
-  void on_ipc_request(const IpcSchemeRequest& request, std::function<void(SchemeReply)> finish);
+  void on_ipc_request(const IpcSchemeRequest& request, std::function<void(backend::SchemeReply)> finish);
   // Fallback path: a script message from the web view of `window_label`; replies are evaluated
   // in that web view.
   // `frame` is the engine's own report of the posting frame where the engine gives one (macOS);
   // the call's origin is then taken from it instead of from the page's report.
   void on_script_message(std::string_view text, const std::string& window_label, const std::string& webview_address,
-                         std::optional<access::FrameReport> frame = std::nullopt);
+                         std::optional<transport::FrameReport> frame = std::nullopt);
 
  private:
   std::weak_ptr<HostState> state_;
-  access::WorkerPool pool_;
-  access::Dispatcher dispatcher_;
+  commands::WorkerPool pool_;
+  transport::Dispatcher dispatcher_;
 };
 
 }  // namespace playnook::host

@@ -5,7 +5,7 @@
 
 namespace playnook::host {
 
-HostState::HostState(std::shared_ptr<Backend> backend)
+HostState::HostState(std::shared_ptr<backend::Backend> backend)
     : backend_(std::move(backend)),
       queue_([this] { backend_->wake([this] { queue_.drain(); }); }),
       events_([this](const std::string& label, const std::string& script) {

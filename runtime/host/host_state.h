@@ -22,9 +22,9 @@ class HostCalls;
 // Shared by every handle; outlives the windows.
 class HostState : public std::enable_shared_from_this<HostState> {
  public:
-  explicit HostState(std::shared_ptr<Backend> backend);
+  explicit HostState(std::shared_ptr<backend::Backend> backend);
 
-  Backend& backend() { return *backend_; }
+  backend::Backend& backend() { return *backend_; }
   // Any thread.
   void post(MainThreadQueue::Task task) { queue_.push(std::move(task)); }
   bool has_window(std::string_view label) const;
@@ -42,7 +42,7 @@ class HostState : public std::enable_shared_from_this<HostState> {
   WindowHandle handle_for(std::string_view label);
 
  private:
-  std::shared_ptr<Backend> backend_;
+  std::shared_ptr<backend::Backend> backend_;
   MainThreadQueue queue_;
   EventHub events_;
   std::unique_ptr<HostCalls> calls_;

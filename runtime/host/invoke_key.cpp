@@ -21,7 +21,7 @@ Expected<std::string> draw_invoke_key() {
     const int error = errno;
     return Error{std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"};
   }
-  return *z85_encode(bytes);
+  return *base::z85_encode(bytes);
 }
 
 }  // namespace playnook::host

@@ -2,7 +2,7 @@
 
 #include "runtime/url/url.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 namespace {
 std::string_view without_fragment(std::string_view address) { return address.substr(0, address.find('#')); }
@@ -25,4 +25,4 @@ bool is_site_trouble(std::string_view home, const ArrivedDocument& document, boo
   return recovering && server_error;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

@@ -4,7 +4,7 @@
 
 #include "runtime/base/json_text.h"
 
-namespace playnook::access {
+namespace playnook::transport {
 namespace {
 
 template <class... Ts>
@@ -24,8 +24,8 @@ void add_cors_headers(HttpResponse& response, std::optional<std::string_view> or
 // JSON string text of a reply's text in plain ASCII. Most are messages of printable ASCII with
 // nothing to escape, written as they are; any other is left to the serialiser.
 std::string ascii_string_text(const std::string& text) {
-  if (!std::all_of(text.begin(), text.end(), is_plain_json_char))
-    return dump_json(nlohmann::json(text), /*ascii_only=*/true);
+  if (!std::all_of(text.begin(), text.end(), base::is_plain_json_char))
+    return base::dump_json(nlohmann::json(text), /*ascii_only=*/true);
   std::string quoted;
   quoted.reserve(text.size() + 2);
   quoted += '"';
@@ -36,13 +36,13 @@ std::string ascii_string_text(const std::string& text) {
 
 }  // namespace
 
-HttpResponse http_response(const Reply& reply, std::optional<std::string_view> origin) {
+HttpResponse http_response(const commands::Reply& reply, std::optional<std::string_view> origin) {
   HttpResponse response;
   response.status = 200;
   std::visit(Overloaded{
                  [&](const nlohmann::json& value) {
                    response.headers.emplace_back("Content-Type", "application/json");
-                   response.body = to_bytes(dump_json(value));
+                   response.body = to_bytes(base::dump_json(value));
                  },
                  [&](const std::string& text) {
                    response.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
@@ -79,15 +79,17 @@ HttpResponse http_response(const Preflight& preflight) {
   return response;
 }
 
-std::string fallback_reply_script(std::uint32_t callback_id, const Reply& reply) {
-  const std::string argument = std::visit(
-      Overloaded{
-          [](const nlohmann::json& value) { return dump_json(value, /*ascii_only=*/true); },
-          [](const std::string& text) { return ascii_string_text(text); },
-          [](const std::vector<std::uint8_t>& bytes) { return dump_json(nlohmann::json(bytes), /*ascii_only=*/true); },
-      },
-      reply.body);
+std::string fallback_reply_script(std::uint32_t callback_id, const commands::Reply& reply) {
+  const std::string argument =
+      std::visit(Overloaded{
+                     [](const nlohmann::json& value) { return base::dump_json(value, /*ascii_only=*/true); },
+                     [](const std::string& text) { return ascii_string_text(text); },
+                     [](const std::vector<std::uint8_t>& bytes) {
+                       return base::dump_json(nlohmann::json(bytes), /*ascii_only=*/true);
+                     },
+                 },
+                 reply.body);
   return "window.__KESTREL_INTERNALS__.runCallback(" + std::to_string(callback_id) + ", " + argument + ")";
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::transport

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 namespace {
 
 TEST(KeysLentToPage, APressComesBackOnceAndOnlyIfLent) {
@@ -28,4 +28,4 @@ TEST(KeysLentToPage, PressesThePageKeptAreForgottenOldestFirst) {
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules
