@@ -43,9 +43,10 @@ std::string invalid_type_detail(const nlohmann::json& value, std::string_view ex
   return "invalid type: " + type_word(value) + ", expected " + std::string(expected);
 }
 
-Args::Args(std::string_view command, const Payload& payload) : command_(command), payload_(payload) {}
+ArgumentReader::ArgumentReader(std::string_view command, const Payload& payload)
+    : command_(command), payload_(payload) {}
 
-Expected<const nlohmann::json*> Args::member(std::string_view arg) const {
+Expected<const nlohmann::json*> ArgumentReader::member(std::string_view arg) const {
   const auto* object = std::get_if<nlohmann::json>(&payload_);
   if (object == nullptr) {
     return Error{invalid_args_message(arg, command_, "invalid type: byte array, expected a map")};
@@ -58,7 +59,7 @@ Expected<const nlohmann::json*> Args::member(std::string_view arg) const {
   return &*it;
 }
 
-Expected<std::string> Args::string(std::string_view arg) const {
+Expected<std::string> ArgumentReader::string(std::string_view arg) const {
   auto found = optional_string(arg);
   if (!found) return found.error();
   if (!found->has_value()) {
@@ -67,7 +68,7 @@ Expected<std::string> Args::string(std::string_view arg) const {
   return std::move(**found);
 }
 
-Expected<std::optional<std::string>> Args::optional_string(std::string_view arg) const {
+Expected<std::optional<std::string>> ArgumentReader::optional_string(std::string_view arg) const {
   const auto found = member(arg);
   if (!found) return found.error();
   const nlohmann::json* value = *found;
@@ -76,7 +77,7 @@ Expected<std::optional<std::string>> Args::optional_string(std::string_view arg)
   return std::optional<std::string>{value->get<std::string>()};
 }
 
-Expected<std::vector<std::string>> Args::strings(std::string_view arg) const {
+Expected<std::vector<std::string>> ArgumentReader::strings(std::string_view arg) const {
   const auto found = member(arg);
   if (!found) return found.error();
   const nlohmann::json* value = *found;
@@ -91,7 +92,7 @@ Expected<std::vector<std::string>> Args::strings(std::string_view arg) const {
   return result;
 }
 
-Expected<std::uint64_t> Args::unsigned_number(std::string_view arg) const {
+Expected<std::uint64_t> ArgumentReader::unsigned_number(std::string_view arg) const {
   const auto found = member(arg);
   if (!found) return found.error();
   const nlohmann::json* value = *found;

@@ -22,9 +22,9 @@ std::string invalid_type_detail(const nlohmann::json& value, std::string_view ex
 // Reads the arguments object of one call of `command`; every failure is already the full
 // invalid-args message. A raw-bytes payload, or JSON that is not an object, fails for `arg` on
 // first access.
-class Args {
+class ArgumentReader {
  public:
-  Args(std::string_view command, const Payload& payload);
+  ArgumentReader(std::string_view command, const Payload& payload);
 
   Expected<std::string> string(std::string_view arg) const;
   Expected<std::optional<std::string>> optional_string(std::string_view arg) const;

@@ -9,7 +9,7 @@
 namespace playnook::host {
 
 namespace {
-using commands::Args;
+using commands::ArgumentReader;
 using commands::CommandContext;
 using commands::Payload;
 using commands::Reply;
@@ -30,7 +30,7 @@ commands::CommandHandler with_host(std::weak_ptr<HostState> state, Handler handl
 
 // The window a window command names: its `label` argument, else the calling window.
 Expected<std::string> target_label(const CommandContext& ctx, const Payload& payload) {
-  Args args(ctx.command, payload);
+  ArgumentReader args(ctx.command, payload);
   if (std::holds_alternative<json>(payload) && std::get<json>(payload).is_object()) {
     auto label = args.optional_string("label");
     if (!label) return label.error();
@@ -189,7 +189,7 @@ void register_webview_commands(commands::CommandRegistry& registry, const std::w
 
 void register_event_commands(commands::CommandRegistry& registry, const std::weak_ptr<HostState>& state) {
   auto event_name = [](const CommandContext& ctx, const Payload& p) -> Expected<std::string> {
-    auto name = Args(ctx.command, p).string("event");
+    auto name = ArgumentReader(ctx.command, p).string("event");
     if (!name) return name.error();
     if (!valid_event_name(*name))
       return Error{commands::invalid_args_message(
@@ -211,7 +211,7 @@ void register_event_commands(commands::CommandRegistry& registry, const std::wea
           [event_name, target_of](HostState& host, const CommandContext& ctx, const Payload& p) -> Expected<Reply> {
             auto name = event_name(ctx, p);
             if (!name) return name.error();
-            auto handler = Args(ctx.command, p).unsigned_number("handler");
+            auto handler = ArgumentReader(ctx.command, p).unsigned_number("handler");
             if (!handler) return handler.error();
             const json& args = std::get<json>(p);
             const EventTarget target = args.contains("target") ? target_of(args["target"]) : EventTarget{};
@@ -223,7 +223,7 @@ void register_event_commands(commands::CommandRegistry& registry, const std::wea
       with_host(state, [event_name](HostState& host, const CommandContext& ctx, const Payload& p) -> Expected<Reply> {
         auto name = event_name(ctx, p);
         if (!name) return name.error();
-        auto id = Args(ctx.command, p).unsigned_number("eventId");
+        auto id = ArgumentReader(ctx.command, p).unsigned_number("eventId");
         if (!id) return id.error();
         host.events().unlisten(*name, static_cast<std::uint32_t>(*id));
         return Reply::json(nullptr);
@@ -313,7 +313,7 @@ void register_unsupported(commands::CommandRegistry& registry) {
         return Error{ctx.key + " is not available: this application offers no " + set + " objects to pages"};
       });
   registry.add("resources", "close", [](const CommandContext& ctx, const Payload& p) -> Expected<Reply> {
-    auto rid = Args(ctx.command, p).unsigned_number("rid");
+    auto rid = ArgumentReader(ctx.command, p).unsigned_number("rid");
     if (!rid) return rid.error();
     return Error{"resource id " + std::to_string(*rid) + " not found"};
   });
