@@ -15,7 +15,7 @@
 namespace playnook {
 
 Expected<std::string> main_window_address(std::string_view site_url) {
-  auto site = parse_url(site_url);
+  auto site = url::parse_url(site_url);
   if (!site) return site.error();
   return site->text();
 }

@@ -16,7 +16,7 @@ namespace playnook::backend::gtk {
 namespace {
 
 std::string origin_of(std::string_view address) {
-  auto url = parse_url(address);
+  auto url = url::parse_url(address);
   return url ? url->origin() : std::string("null");
 }
 

@@ -14,7 +14,7 @@ namespace playnook::backend::gtk {
 std::string view_origin(WebKitWebView* view) {
   const gchar* uri = view ? webkit_web_view_get_uri(view) : nullptr;
   if (uri == nullptr) return "null";
-  auto url = parse_url(uri);
+  auto url = url::parse_url(uri);
   return url ? url->origin() : std::string("null");
 }
 

@@ -34,7 +34,7 @@ namespace {
 std::string view_origin(WKWebView* view) {
   const std::string address = to_std(view.URL.absoluteString);
   if (address.empty()) return "null";
-  auto url = playnook::parse_url(address);
+  auto url = playnook::url::parse_url(address);
   return url ? url->origin() : std::string("null");
 }
 
@@ -133,7 +133,7 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
     if (origin_header != nil) {
       initiator = to_std(origin_header);
     } else if (document != nil) {
-      auto url = playnook::parse_url(to_std(document.absoluteString));
+      auto url = playnook::url::parse_url(to_std(document.absoluteString));
       initiator = url ? url->origin() : std::string("null");
     }
     if (backend_rules::decide_app_page_request({uri, initiator, true, false}) == backend_rules::Policy::Cancel) {

@@ -9,8 +9,8 @@ std::string_view without_fragment(std::string_view address) { return address.sub
 }  // namespace
 
 bool same_page(std::string_view a, std::string_view b) {
-  auto first = parse_url(a);
-  auto second = parse_url(b);
+  auto first = url::parse_url(a);
+  auto second = url::parse_url(b);
   if (!first || !second) return without_fragment(a) == without_fragment(b);
   return first->scheme == second->scheme && first->host == second->host &&
          first->effective_port() == second->effective_port() && first->path == second->path &&
