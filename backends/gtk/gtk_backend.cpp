@@ -7,13 +7,13 @@
 #include <map>
 #include <string>
 
-#include "backends/gtk/app_identity.h"
-#include "backends/gtk/asset_scheme.h"
 #include "backends/gtk/gobject_ptr.h"
 #include "backends/gtk/gtk_backend_impl.h"
+#include "backends/gtk/launch_app_identity.h"
 #include "backends/gtk/launch_feedback.h"
-#include "backends/gtk/menu_bar.h"
 #include "backends/gtk/rendering_mode.h"
+#include "backends/gtk/scheme_assets.h"
+#include "backends/gtk/window_menu_bar.h"
 #include "runtime/app_handle.h"
 #include "runtime/placement.h"
 

@@ -15,9 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/gtk/gobject_ptr.h"
+#include "backends/gtk/launch_single_instance.h"
 #include "backends/gtk/launch_token.h"
-#include "backends/gtk/menu_bar.h"
-#include "backends/gtk/single_instance.h"
+#include "backends/gtk/window_menu_bar.h"
 #include "runtime/backend.h"
 #include "runtime/backend_config.h"
 #include "runtime/recovery/page_load_tracker.h"

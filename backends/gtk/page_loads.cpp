@@ -18,7 +18,7 @@
 #include <string>
 
 #include "backends/gtk/gtk_backend_impl.h"
-#include "backends/gtk/load_error_kind.h"
+#include "backends/gtk/page_load_error_kind.h"
 
 namespace playnook::host::gtk {
 
