@@ -365,7 +365,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   connect_window_events(*raw);
   connect_file_drops(*raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
-  connect_page_trouble(*raw);
+  connect_page_loads(*raw);
   connect_app_page_guard(*raw);
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);

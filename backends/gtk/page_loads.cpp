@@ -122,7 +122,7 @@ void reload_page(WindowRecord& record) {
   if (record.load->reload_requested()) webkit_web_view_reload(record.view);
 }
 
-void connect_page_trouble(WindowRecord& record) {
+void connect_page_loads(WindowRecord& record) {
   g_signal_connect(record.view, "notify::estimated-load-progress", G_CALLBACK(on_load_progress), &record);
   g_signal_connect(record.view, "load-changed", G_CALLBACK(on_load_changed), &record);
   g_signal_connect(record.view, "load-failed", G_CALLBACK(on_load_failed), &record);
