@@ -37,8 +37,8 @@ fetch() {  # NAME
   url=$(echo "$line" | awk '{print $3}')
   hash=$(echo "$line" | awk '{print $4}')
   if ! echo "$hash" | grep -Eq '^[0-9a-f]{64}$'; then
-    echo "$1 $version: no SHA-256 pinned in scripts/macos-deps/sources.txt; check the archive against" >&2
-    echo "the project's release checksum or signature and write its hash there" >&2
+    echo "$1 $version: no SHA-256 pinned in scripts/macos-deps/sources.txt; take the archive's hash from" >&2
+    echo "a signed index, as the head of that file says, and write it there" >&2
     exit 1
   fi
   archive=$work/$(basename "$url")

@@ -7,13 +7,13 @@
 #include <map>
 #include <string>
 
-#include "backends/gtk/app_identity.h"
-#include "backends/gtk/asset_scheme.h"
 #include "backends/gtk/gobject_ptr.h"
 #include "backends/gtk/gtk_backend_impl.h"
+#include "backends/gtk/launch_app_identity.h"
 #include "backends/gtk/launch_feedback.h"
-#include "backends/gtk/menu_bar.h"
 #include "backends/gtk/rendering_mode.h"
+#include "backends/gtk/scheme_assets.h"
+#include "backends/gtk/window_menu_bar.h"
 #include "runtime/backend_rules/placement.h"
 #include "runtime/host/app_handle.h"
 
@@ -122,52 +122,6 @@ GtkBackend::GtkBackend(BackendConfig config, LaunchToken launch) : config_(std::
 }
 
 GtkBackend::~GtkBackend() = default;
-
-int GtkBackend::run(std::function<void()> on_ready) {
-  if (instance_.handed_over()) return 0;
-  on_ready_ = std::move(on_ready);
-  g_idle_add_full(
-      G_PRIORITY_HIGH,
-      [](gpointer self) -> gboolean {
-        auto* backend = static_cast<GtkBackend*>(self);
-        auto ready = std::move(backend->on_ready_);
-        if (ready) ready();
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
-  running_ = true;
-  if (!quit_requested_) gtk_main();
-  running_ = false;
-  // Ended before any window came forward (quit during the splash): the launch feedback stops too.
-  if (launch_) {
-    end_launch_feedback(*launch_);
-    gdk_display_flush(gdk_display_get_default());
-  }
-  instance_.flush();
-  return 0;
-}
-
-void GtkBackend::quit() {
-  quit_requested_ = true;
-  if (!running_ || gtk_main_level() == 0 || ending_) return;
-  ending_ = true;
-  std::vector<WindowRecord*> records;
-  for (auto& [label, record] : windows_) records.push_back(record.get());
-  bid_pages_farewell(records, [] {
-    if (gtk_main_level() > 0) gtk_main_quit();
-  });
-}
-
-void GtkBackend::wake(std::function<void()> task) {
-  auto* heap_task = new std::function<void()>(std::move(task));  // owned by the idle source
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
 
 WindowRecord* GtkBackend::find(std::string_view label) {
   auto it = windows_.find(label);
@@ -413,7 +367,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   connect_window_events(*raw);
   connect_file_drops(*raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
-  connect_page_trouble(*raw);
+  connect_page_loads(*raw);
   connect_app_page_guard(*raw);
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);

@@ -15,9 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/gtk/gobject_ptr.h"
+#include "backends/gtk/launch_single_instance.h"
 #include "backends/gtk/launch_token.h"
-#include "backends/gtk/menu_bar.h"
-#include "backends/gtk/single_instance.h"
+#include "backends/gtk/window_menu_bar.h"
 #include "runtime/backend/backend.h"
 #include "runtime/backend/backend_config.h"
 #include "runtime/backend_rules/page_load_tracker.h"
@@ -64,7 +64,7 @@ struct WindowRecord {
   bool always_on_top = false;
   // The page has an element in full screen (the engine made the window full screen for it).
   bool element_full_screen = false;
-  // The short "how to leave" note shown on entering full screen (full_screen_hint.cpp).
+  // The short "how to leave" note shown on entering full screen.
   FullScreenHint* full_screen_hint = nullptr;
   // Last reported geometry and state, so that events fire on changes only.
   int last_x = INT32_MIN, last_y = INT32_MIN, last_width = -1, last_height = -1, last_scale = 0;
@@ -104,7 +104,6 @@ class GtkBackend final : public Backend {
   Status toggle_maximize(std::string_view label) override;
   Status evaluate_script(std::string_view label, const std::string& script) override;
   std::optional<WindowState> window_state(std::string_view label) override;
-  // page_trouble.cpp
   Status load_url(std::string_view label, const std::string& url) override;
   Status reload(std::string_view label) override;
   Status stop_loading(std::string_view label) override;
@@ -117,9 +116,9 @@ class GtkBackend final : public Backend {
 
   // Engine and window-system signals, translated into host calls.
   void window_destroyed(WindowRecord* record);
-  // later_launch.cpp: another launch of the application was handed over to this one.
+  // Another launch of the application was handed over to this one.
   void bring_forward(const LaunchToken& token);
-  // page_farewell.cpp: a close request of a window (false: let it close now).
+  // A close request of a window (false: let it close now).
   bool close_requested(WindowRecord& record);
   void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
   host::HostState* host() const { return host_; }
@@ -144,7 +143,7 @@ class GtkBackend final : public Backend {
   std::function<void()> on_ready_;
   bool running_ = false;
   bool quit_requested_ = false;
-  // Pages are leaving before the run ends (page_farewell.cpp).
+  // Pages are leaving before the run ends.
   bool ending_ = false;
   std::vector<std::unique_ptr<NetworkWatcher>> network_watchers_;
   std::uint64_t windows_created_ = 0;
@@ -153,53 +152,55 @@ class GtkBackend final : public Backend {
   SingleInstance instance_;
 };
 
-// ipc_transport.cpp: the `ipc` scheme (primary path) and the "ipc" script message handler (fallback).
+// The `ipc` scheme (primary path) and the "ipc" script message handler (fallback).
 void register_ipc_scheme(GtkBackend& backend, WebKitWebContext* context);
 void connect_script_messages(WindowRecord& record, WebKitUserContentManager* manager);
 
-// window_events.cpp: window-system signals as host events, and file drags claimed by the host.
-void connect_window_events(WindowRecord& record);
-void connect_file_drops(WindowRecord& record);
-
-// app_page_guard.cpp: the application's own pages stay out of other pages' reach; the
-// application's own loads go through load_for_application.
+// The application's own pages stay out of other pages' reach; the application's own loads go
+// through load_for_application.
 void connect_app_page_guard(WindowRecord& record);
 void load_for_application(WindowRecord& record, const std::string& uri);
 
-// page_first_keys.cpp: the focused web view's page sees each key before the window's shortcuts.
+// Failed loads and ended page processes, told to the window's page-load tracker.
+void connect_page_loads(WindowRecord& record);
+// A top-level navigation the view's navigation check let through.
+void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::string_view target);
+// The Reload command for the window's page.
+void reload_page(WindowRecord& record);
+
+// The focused web view's page sees each key before the window's shortcuts.
 void give_page_first_look_at_keys(WindowRecord& record);
 
-// pointer_lock_repaint.cpp: the view keeps showing new frames once a page has locked the pointer.
-void keep_repainting_after_pointer_lock(WebKitWebView* view);
-
-// media_autoplay.cpp: the policies every page's view is built with, so media plays without a click.
+// The policies every page's view is built with, so media plays without a click.
 GObjectPtr<WebKitWebsitePolicies> policies_letting_media_play();
 
-// full_screen_letter_f.cpp: in element full screen f and F reach the page; only Escape leaves.
+// Lets the pages of `records` run their exit handlers and the engine keep what they wrote, then
+// calls `done` (within a bounded time, and at once for no records).
+void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function<void()> done);
+
+// Window-system signals as host events.
+void connect_window_events(WindowRecord& record);
+
+// File drags over the web view, claimed by the host.
+void connect_file_drops(WindowRecord& record);
+
+// The page area a decorated, resizable window starts with: `wanted`, or less where the window
+// with its menu bar and frame would not fit the monitor it opens on.
+Size first_window_size(GtkWindow* window, const Size& wanted, const std::optional<Size>& minimum, int menu_bar_height);
+
+// A window created hidden gets its content size at once.
+void lay_out_hidden_window(GtkWindow* window);
+
+// The view keeps showing new frames once a page has locked the pointer.
+void keep_repainting_after_pointer_lock(WebKitWebView* view);
+
+// In element full screen f and F reach the page; only Escape leaves.
 void keep_letter_f_in_element_full_screen(WindowRecord& record);
 
-// full_screen_hint.cpp: `content` in an overlay that can show how to leave full screen, on
-// entering it (`element`: a page's full screen, left with Escape; else the window's, F11).
+// `content` in an overlay that can show how to leave full screen, on entering it (`element`: a
+// page's full screen, left with Escape; else the window's, F11).
 GtkWidget* with_full_screen_hint(WindowRecord& record, GtkWidget* content);
 void show_full_screen_hint(WindowRecord& record, bool element);
 void hide_full_screen_hint(WindowRecord& record);
-
-// first_window_size.cpp: the page area a decorated, resizable window starts with: `wanted`, or
-// less where the window with its menu bar and frame would not fit the monitor it opens on.
-Size first_window_size(GtkWindow* window, const Size& wanted, const std::optional<Size>& minimum, int menu_bar_height);
-
-// hidden_window_layout.cpp: a window created hidden gets its content size at once.
-void lay_out_hidden_window(GtkWindow* window);
-
-// page_farewell.cpp: lets the pages of `records` run their exit handlers and the engine keep what
-// they wrote, then calls `done` (within a bounded time, and at once for no records).
-void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function<void()> done);
-
-// page_trouble.cpp: failed loads, ended page processes and the notice page.
-void connect_page_trouble(WindowRecord& record);
-// page_trouble.cpp: a top-level navigation the view's navigation check let through.
-void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::string_view target);
-// page_trouble.cpp: the Reload command for the window's page.
-void reload_page(WindowRecord& record);
 
 }  // namespace playnook::backend::gtk

@@ -50,7 +50,7 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   // second time, the key reaches the page. (Before, such a key came back unhandled, was taken
   // for a new one and went to the page again, round and round: one press heard hundreds of times.)
   if (!gtk_window_propagate_key_event(window, event) && !gtk_window_propagate_key_event(window, event)) return FALSE;
-  // Recorded as the view will return it: the view may rewrite the keysym (full_screen_letter_f.cpp).
+  // Recorded as the view will return it: the view may rewrite the keysym (window_full_screen_letter_f.cpp).
   keys.lent.lend(press_of(*event));
   return TRUE;
 }

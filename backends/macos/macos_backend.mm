@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "backends/macos/macos_backend_impl.h"
@@ -17,6 +18,7 @@
 #include "runtime/host/app_handle.h"
 
 using playnook::backend::macos::MacosBackend;
+using playnook::backend::macos::WindowRecord;
 
 @implementation PNWindow
 // A borderless window refuses to become key by default: the splash must take the keyboard.
@@ -29,6 +31,20 @@ using playnook::backend::macos::MacosBackend;
 - (void)sendEvent:(NSEvent*)event {
   if (event.type == NSEventTypeLeftMouseDown) self.lastMouseDown = event;
   [super sendEvent:event];
+}
+@end
+
+@implementation PNWindowBound
+- (instancetype)initWithBackend:(MacosBackend*)backend label:(const std::string&)label {
+  if ((self = [super init])) {
+    _backend = backend;
+    _label = label;
+  }
+  return self;
+}
+
+- (WindowRecord*)record {
+  return _backend->find(_label);
 }
 @end
 
@@ -182,41 +198,6 @@ void MacosBackend::set_up() {
 
 MacosBackend::~MacosBackend() { stop_network_monitor(); }
 
-int MacosBackend::run(std::function<void()> on_ready) {
-  on_ready_ = std::move(on_ready);
-  if (quit_requested_) return 0;
-  @autoreleasepool {
-    [NSApp run];
-  }
-  return 0;
-}
-
-void MacosBackend::finished_launching() {
-  [NSApp activateIgnoringOtherApps:YES];
-  auto ready = std::move(on_ready_);
-  if (ready) ready();
-}
-
-// Before the loop runs, run() sees the request and returns at once; while the application is
-// still launching, the request waits for the loop's first turn.
-void MacosBackend::quit() {
-  quit_requested_ = true;
-  if ([NSApp isRunning]) {
-    [NSApp terminate:nil];
-    return;
-  }
-  dispatch_async(dispatch_get_main_queue(), ^{
-    [NSApp terminate:nil];
-  });
-}
-
-void MacosBackend::wake(std::function<void()> task) {
-  auto shared = std::make_shared<std::function<void()>>(std::move(task));
-  dispatch_async(dispatch_get_main_queue(), ^{
-    (*shared)();
-  });
-}
-
 WindowRecord* MacosBackend::find(std::string_view label) {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second.get();
@@ -226,6 +207,15 @@ WindowRecord* MacosBackend::find(WKWebView* view) {
   for (auto& [label, record] : windows_)
     if (record->view == view) return record.get();
   return nullptr;
+}
+
+void add_top_frame_scripts(WKUserContentController* controller, const std::vector<std::string>& scripts) {
+  for (const std::string& source : scripts) {
+    WKUserScript* script = [[WKUserScript alloc] initWithSource:to_ns(source)
+                                                  injectionTime:WKUserScriptInjectionTimeAtDocumentStart
+                                               forMainFrameOnly:YES];
+    [controller addUserScript:script];
+  }
 }
 
 WKWebViewConfiguration* MacosBackend::make_configuration(const WindowSettings& settings) {
@@ -277,7 +267,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
     window.contentMinSize = NSMakeSize(settings.min_inner_size->width, settings.min_inner_size->height);
   if (settings.max_inner_size)
     window.contentMaxSize = NSMakeSize(settings.max_inner_size->width, settings.max_inner_size->height);
-  if (settings.always_on_top) window.level = base::os_specific::kAlwaysOnTopLevel;
+  if (settings.always_on_top) window.level = platform::kAlwaysOnTopLevel;
   if (settings.window_background) window.backgroundColor = to_color(*settings.window_background);
   record->window = window;
 

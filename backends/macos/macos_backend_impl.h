@@ -181,22 +181,22 @@ class MacosBackend final : public Backend {
   bool quit_requested_ = false;
 };
 
-// menu_bar.mm: the application's main menu from the portable menu model.
+// The application's main menu from the portable menu model.
 NSMenu* build_main_menu(const Menu& menu, id aboutTarget);
 
-// web_view.mm: the custom schemes, the script message handler and the top-frame scripts.
+// Adds `scripts` to the controller, each run at document start in the top frame only.
 void add_top_frame_scripts(WKUserContentController* controller, const std::vector<std::string>& scripts);
 
-// page_trouble.mm: takes the window's notice away for good (its window is closing, or it is hidden).
+// Takes the window's notice away for good (its window is closing, or it is hidden).
 void drop_notice(WindowRecord& record);
 
-// page_dialogs.mm: answers the window's open page dialogs as if cancelled and takes their sheets away.
+// Answers the window's open page dialogs as if cancelled and takes their sheets away.
 void dismiss_dialogs(WindowRecord& record);
 
-// macos_backend.mm: the window's colour shows until the view's first paint.
+// The window's colour shows until the view's first paint.
 void keep_background(WKWebView* view, const std::optional<Color>& color);
 
-// window_state.mm: "light" or "dark", the system's appearance.
+// "light" or "dark", the system's appearance.
 std::string current_theme();
 
 // Conversions between the host's strings and Foundation's.

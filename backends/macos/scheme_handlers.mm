@@ -1,7 +1,7 @@
 // The custom schemes: "kestrel" answered from the asset store, "ipc" handed to the host-call
-// transport. A task may be answered only while the engine still runs it: once it stopped the
-// task (or the task was answered), any further call on it raises. Replies arrive on the main
-// thread, where the set of running tasks is checked first.
+// transport; and the "ipc" script message handler, the transport's fallback path. A task may be answered only while the
+// engine still runs it: once it stopped the task (or the task was answered), any further call on it raises. Replies
+// arrive on the main thread, where the set of running tasks is checked first.
 #import <Cocoa/Cocoa.h>
 #import <WebKit/WebKit.h>
 
@@ -16,6 +16,7 @@
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/backend_rules/navigation_policy.h"
 #include "runtime/backend_rules/scheme_task_request.h"
+#include "runtime/backend_rules/security_origin.h"
 #include "runtime/host/app_handle.h"
 #include "runtime/host/host_calls.h"
 #include "runtime/url/url.h"
@@ -181,5 +182,25 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
 
 - (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)task {
   [_running removeObject:task];
+}
+@end
+
+@implementation PNScriptMessageTrampoline
+
+// The fallback path. The caller's origin is the engine's report of the posting frame, never the
+// page's own claim.
+- (void)userContentController:(WKUserContentController*)controller didReceiveScriptMessage:(WKScriptMessage*)message {
+  WindowRecord* record = _backend->find(_label);
+  host::HostState* state = _backend->host();
+  if (record == nullptr || state == nullptr || state->calls() == nullptr) return;
+  if (![message.body isKindOfClass:[NSString class]]) return;
+  NSString* body = message.body;
+  WKFrameInfo* frame = message.frameInfo;
+  WKSecurityOrigin* origin = frame.securityOrigin;
+  const playnook::transport::FrameReport report = backend_rules::frame_report(
+      playnook::backend::macos::to_std(origin.protocol), playnook::backend::macos::to_std(origin.host),
+      static_cast<int>(origin.port), frame.isMainFrame);
+  state->calls()->on_script_message(playnook::backend::macos::to_std(body), record->label,
+                                    record->load->committed_address(), report);
 }
 @end

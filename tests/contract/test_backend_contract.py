@@ -7,6 +7,8 @@ show what the story says: the page, or the notice. A new backend runs the same t
 Run from tests/e2e (the harness lives there); PLAYNOOK_CLIENT names the contract host."""
 
 import json
+import os
+import signal
 import socket
 import sys
 import time
@@ -22,6 +24,7 @@ from test_site_trouble import notice_drawn  # noqa: E402
 TITLE = "Backend contract"
 TRY_AGAIN = "kestrel://localhost/notice-action/try-again"
 MAILTO = "mailto:player@example.com"
+PAGE_PROCESS = "WebKitWebProces"  # the kernel's 15-character name of WebKitWebProcess
 
 
 def dead_url(path: str = "/arcade") -> str:
@@ -86,6 +89,12 @@ class BackendContractTest(E2ETestCase):
         self.assertEqual(settled["state"], "rejected", settled)
         self.assertIn("contract", settled["value"], "the host answered the call it was sent")
 
+    def kill_the_page_process(self, client: Client, window: Window) -> None:
+        victims = [p.pid for p in client.descendants() if p.name == PAGE_PROCESS]
+        self.assertTrue(victims, "a page process to kill")
+        for pid in victims:
+            os.kill(pid, signal.SIGKILL)
+
     def close_while_loading(self, client: Client, window: Window) -> None:
         self.site.control(arcade_tarpit=True)
         self.site.run_js("setTimeout(() => { location.href = '/arcade/room'; }, 50); return true")
@@ -114,6 +123,9 @@ class BackendContractTest(E2ETestCase):
             ("the notice's own navigation is stopped and handed over", {"arcade_status": 503}, home,
              self.press_the_notice_button, [f"start {H}", f"shows {H}", f"document {H} 503"], "notice"),
             ("an ipc round trip", {}, home, self.ipc_round_trip, loaded, "page"),
+            # The engine tells of it by web-process-terminated alone; the recovery reloads.
+            ("the page process dies: the page comes back", {}, home, self.kill_the_page_process,
+             loaded + ["process-ended"] + loaded, "page"),
             ("close while a load hangs: nothing reported, the run ends", {}, home, self.close_while_loading,
              loaded + ["start /arcade/room", "ended"], "gone"),
         ]

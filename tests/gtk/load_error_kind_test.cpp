@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
-#include "backends/gtk/load_error_kind.h"
+#include "backends/gtk/page_load_error_kind.h"
 
 namespace playnook::backend::gtk {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/gtk/menu_bar.h"
+#include "backends/gtk/window_menu_bar.h"
 
 namespace playnook::backend::gtk {
 namespace {

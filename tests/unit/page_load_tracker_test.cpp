@@ -269,10 +269,45 @@ TEST(PageLoadTracker, WebKitGtkStories) {
          r.watchdog_due();
        },
        {"start http://site/slow", "quiet"}},
-      {"the page process crashes: reloaded",
+      // A killed page process is told by web-process-terminated (CRASHED) alone: no load-failed,
+      // no FINISHED, even with a load under way (is-loading just drops to false), and the view's
+      // address reads empty afterwards.
+      {"the page process dies under a shown page: reloaded",
        true,
-       [](T& t, Recorder&) { EXPECT_FALSE(t.process_ended()); },
+       [](T& t, Recorder& r) {
+         EXPECT_FALSE(t.process_ended());
+         r.watchdog_due();
+       },
        {"process ended", "-> reload"}},
+      {"the page process dies while the start page's body comes: the start page is loaded",
+       false,
+       [](T& t, Recorder& r) {
+         t.asked(kHome, A::Application);
+         t.started(kHome);
+         t.committed(kHome);
+         EXPECT_FALSE(t.process_ended());
+         r.watchdog_due();
+       },
+       // The load that replaces it is watched like any other.
+       {"start " + H, "shows " + H, "process ended", "-> load " + H, "-> stop, notice not-answering, retry in 1000ms"}},
+      // The engine's own reload after such a death loads nothing: no page was committed.
+      {"the page process dies before the start page's commit: the start page is loaded",
+       false,
+       [](T& t, Recorder&) {
+         t.asked(kHome, A::Application);
+         t.started(kHome);
+         EXPECT_FALSE(t.process_ended());
+       },
+       {"start " + H, "process ended", "-> load " + H}},
+      // The engine's reload brings back the page that was shown (the navigation never committed).
+      {"the page process dies during a page's navigation: the page shown is reloaded",
+       true,
+       [](T& t, Recorder&) {
+         t.asked(kRoom, A::Page);
+         t.started(kHome);
+         EXPECT_FALSE(t.process_ended());
+       },
+       {"start " + R, "process ended", "-> reload"}},
       {"a page's navigation while the site is down: that address is retried",
        true,
        [](T& t, Recorder& r) {

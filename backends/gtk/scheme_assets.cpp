@@ -1,4 +1,4 @@
-#include "backends/gtk/asset_scheme.h"
+#include "backends/gtk/scheme_assets.h"
 
 #include <libsoup/soup.h>
 

@@ -1,4 +1,4 @@
-#include "backends/gtk/menu_bar.h"
+#include "backends/gtk/window_menu_bar.h"
 
 #include <algorithm>
 #include <memory>

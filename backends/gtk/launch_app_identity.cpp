@@ -1,4 +1,4 @@
-#include "backends/gtk/app_identity.h"
+#include "backends/gtk/launch_app_identity.h"
 
 #include <gdk/gdk.h>
 

@@ -1,7 +1,6 @@
 // A window's page loads, as the engine tells of them, translated into the window's page-load
-// tracker (runtime/backend_rules/page_load_tracker.h), which decides what they mean; page processes
-// that end; and the application's notice page shown in place of the page meanwhile. This file
-// only translates and carries out.
+// tracker (runtime/backend_rules/page_load_tracker.h), which decides what they mean, and page
+// processes that end. This file only translates and carries out.
 //
 // What WebKitGTK 2.50 was measured to emit (the tracker's table test keeps these sequences):
 //  - every top-level navigation is asked about ("decide-policy", a navigation action) just before
@@ -18,7 +17,7 @@
 #include <string>
 
 #include "backends/gtk/gtk_backend_impl.h"
-#include "backends/gtk/load_error_kind.h"
+#include "backends/gtk/page_load_error_kind.h"
 
 namespace playnook::backend::gtk {
 
@@ -96,58 +95,6 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   if (record.load->process_ended()) webkit_web_view_reload(view);
 }
 
-// --- The notice view ------------------------------------------------------------------------
-// A web view of its own beside the page's: its content manager has no host scripts and no
-// message handler, so the notice page gets no host interface and no invoke key. It goes nowhere:
-// every navigation but its own load is stopped and handed to the listener (the page's buttons).
-
-gboolean on_notice_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                 gpointer data) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  WindowRecord& record = record_of(data);
-  std::string target;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri != nullptr && record.load->is_notice_load(uri)) return FALSE;
-    if (uri != nullptr) target = uri;
-  }
-  webkit_policy_decision_ignore(decision);
-  if (!target.empty()) record.load->notice_request(target);
-  return TRUE;
-}
-
-void on_notice_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  if (record_of(data).load->notice_may_reload(recovery::CrashGuard::Clock::now())) webkit_web_view_reload(view);
-}
-
-WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
-  GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(), "settings",
-                                            backend.web_settings(), "user-content-manager", manager.get(), nullptr));
-  GdkRGBA background{};
-  webkit_web_view_get_background_color(record.view, &background);
-  webkit_web_view_set_background_color(view, &background);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_notice_decide_policy), &record);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_notice_process_terminated), &record);
-  g_signal_connect(
-      view, "load-failed",
-      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) -> gboolean { return TRUE; }),
-      nullptr);
-  g_signal_connect(view, "create",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
-                   nullptr);
-  g_signal_connect(view, "context-menu",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
-                                  gpointer) -> gboolean { return TRUE; }),
-                   nullptr);
-  // In the page's place, below the menu bar.
-  gtk_box_pack_start(GTK_BOX(gtk_widget_get_parent(GTK_WIDGET(record.view))), GTK_WIDGET(view), TRUE, TRUE, 0);
-  return view;
-}
-
 }  // namespace
 
 void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::string_view target) {
@@ -175,7 +122,7 @@ void reload_page(WindowRecord& record) {
   if (record.load->reload_requested()) webkit_web_view_reload(record.view);
 }
 
-void connect_page_trouble(WindowRecord& record) {
+void connect_page_loads(WindowRecord& record) {
   g_signal_connect(record.view, "notify::estimated-load-progress", G_CALLBACK(on_load_progress), &record);
   g_signal_connect(record.view, "load-changed", G_CALLBACK(on_load_changed), &record);
   g_signal_connect(record.view, "load-failed", G_CALLBACK(on_load_failed), &record);
@@ -205,59 +152,6 @@ Status GtkBackend::stop_loading(std::string_view label) {
   record->main_resource.reset();
   webkit_web_view_stop_loading(record->view);
   return success();
-}
-
-Status GtkBackend::show_notice(std::string_view label, const std::string& app_page) {
-  WindowRecord* record = find(label);
-  if (!record) return Error{"window not found"};
-  if (record->notice_view == nullptr) record->notice_view = make_notice_view(*this, *record);
-  const std::string uri = "kestrel://localhost/" + app_page;
-  if (record->load->notice_shown(uri)) webkit_web_view_load_uri(record->notice_view, uri.c_str());
-  gtk_widget_hide(GTK_WIDGET(record->view));
-  gtk_widget_show(GTK_WIDGET(record->notice_view));
-  gtk_widget_grab_focus(GTK_WIDGET(record->notice_view));  // its button answers the keyboard
-  return success();
-}
-
-Status GtkBackend::hide_notice(std::string_view label) {
-  WindowRecord* record = find(label);
-  if (!record) return Error{"window not found"};
-  if (record->notice_view == nullptr) return success();
-  gtk_widget_show(GTK_WIDGET(record->view));
-  // Gone with its page process: a notice is rare, and the next one is made anew. Its end is
-  // not reported back into the record.
-  g_signal_handlers_disconnect_by_data(record->notice_view, record);
-  gtk_widget_destroy(GTK_WIDGET(record->notice_view));
-  record->notice_view = nullptr;
-  record->load->notice_gone();
-  gtk_widget_grab_focus(GTK_WIDGET(record->view));
-  return success();
-}
-
-void GtkBackend::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
-  using Task = std::function<void()>;
-  auto owned = std::make_unique<Task>(std::move(task));
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
-      [](gpointer data) -> gboolean {
-        (*static_cast<Task*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      owned.release(), [](gpointer data) { std::unique_ptr<Task>(static_cast<Task*>(data)).reset(); });
-}
-
-void GtkBackend::watch_network(std::function<void()> on_available) {
-  auto& watcher = network_watchers_.emplace_back(std::make_unique<NetworkWatcher>());
-  watcher->on_available = std::move(on_available);
-  watcher->handler = g_signal_connect(g_network_monitor_get_default(), "network-changed",
-                                      G_CALLBACK(+[](GNetworkMonitor*, gboolean available, gpointer data) {
-                                        if (available) static_cast<NetworkWatcher*>(data)->on_available();
-                                      }),
-                                      watcher.get());
-}
-
-NetworkWatcher::~NetworkWatcher() {
-  if (handler != 0) g_signal_handler_disconnect(g_network_monitor_get_default(), handler);
 }
 
 }  // namespace playnook::backend::gtk

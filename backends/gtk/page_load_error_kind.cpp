@@ -1,4 +1,4 @@
-#include "backends/gtk/load_error_kind.h"
+#include "backends/gtk/page_load_error_kind.h"
 
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>

@@ -1,10 +1,10 @@
-// The web view and its window's callbacks: page loads, navigation and page rules, window events,
-// file drags claimed by the host, the top-frame scripts and the "ipc" script message handler.
+// A window's page loads and the rules for its navigations, as the navigation delegate tells of
+// them, translated into the window's page-load tracker, which decides what they mean; and the
+// application's own loads.
 #import <Cocoa/Cocoa.h>
 #import <WebKit/WebKit.h>
 
 #include <string>
-#include <vector>
 
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/backend_rules/navigation_policy.h"
@@ -18,7 +18,6 @@ namespace backend_rules = playnook::backend_rules;
 namespace host = playnook::host;
 
 namespace {
-using nlohmann::json;
 
 WKNavigationActionPolicy to_action_policy(backend_rules::Policy policy) {
   return policy == backend_rules::Policy::Allow ? WKNavigationActionPolicyAllow : WKNavigationActionPolicyCancel;
@@ -28,96 +27,7 @@ WKNavigationResponsePolicy to_response_policy(backend_rules::Policy policy) {
   return policy == backend_rules::Policy::Allow ? WKNavigationResponsePolicyAllow : WKNavigationResponsePolicyCancel;
 }
 
-// The paths of the files a drag carries; other content gives none.
-json dragged_paths(id<NSDraggingInfo> info) {
-  json paths = json::array();
-  NSArray* urls = [info.draggingPasteboard readObjectsForClasses:@[ [NSURL class] ]
-                                                         options:@{
-                                                           NSPasteboardURLReadingFileURLsOnlyKey : @YES
-                                                         }];
-  for (id item in urls) {
-    if (![item isKindOfClass:[NSURL class]]) continue;
-    NSURL* url = item;
-    if (url.isFileURL) paths.push_back(playnook::backend::macos::to_std(url.path));
-  }
-  return paths;
-}
 }  // namespace
-
-@interface PNWebView ()
-- (json)dragPosition:(id<NSDraggingInfo>)info;
-- (void)emit:(const char*)event payload:(const json&)payload;
-@end
-
-@implementation PNWebView {
-  MacosBackend* _backend;
-  std::string _label;
-}
-
-- (void)attachToBackend:(MacosBackend*)backend label:(const std::string&)label {
-  _backend = backend;
-  _label = label;
-}
-
-- (BOOL)acceptsFirstMouse:(NSEvent*)event {
-  return self.acceptsFirstMouseClick;
-}
-
-// The drag position in physical pixels from the view's top-left corner.
-- (json)dragPosition:(id<NSDraggingInfo>)info {
-  const NSPoint point = [self convertPoint:info.draggingLocation fromView:nil];
-  const double scale = self.window != nil ? self.window.backingScaleFactor : 1.0;
-  const double top = self.isFlipped ? point.y : self.bounds.size.height - point.y;
-  return {{"x", static_cast<long>(point.x * scale)}, {"y", static_cast<long>(top * scale)}};
-}
-
-- (void)emit:(const char*)event payload:(const json&)payload {
-  if (_backend == nullptr) return;
-  if (WindowRecord* record = _backend->find(_label)) _backend->emit_window_event(*record, event, payload);
-}
-
-// Every drag is the host's: the engine's own handling (which would hand it to the page or open
-// the file) is never called.
-- (NSDragOperation)draggingEntered:(id<NSDraggingInfo>)info {
-  [self emit:"kestrel://drag-enter" payload:{{"paths", dragged_paths(info)}, {"position", [self dragPosition:info]}}];
-  return NSDragOperationCopy;
-}
-
-- (NSDragOperation)draggingUpdated:(id<NSDraggingInfo>)info {
-  [self emit:"kestrel://drag-over" payload:{{"position", [self dragPosition:info]}}];
-  return NSDragOperationCopy;
-}
-
-- (void)draggingExited:(id<NSDraggingInfo>)info {
-  [self emit:"kestrel://drag-leave" payload:nullptr];
-}
-
-- (BOOL)prepareForDragOperation:(id<NSDraggingInfo>)info {
-  return YES;
-}
-
-- (BOOL)performDragOperation:(id<NSDraggingInfo>)info {
-  [self emit:"kestrel://drag-drop" payload:{{"paths", dragged_paths(info)}, {"position", [self dragPosition:info]}}];
-  return YES;
-}
-
-- (void)concludeDragOperation:(id<NSDraggingInfo>)info {
-}
-@end
-
-@implementation PNWindowBound
-- (instancetype)initWithBackend:(MacosBackend*)backend label:(const std::string&)label {
-  if ((self = [super init])) {
-    _backend = backend;
-    _label = label;
-  }
-  return self;
-}
-
-- (WindowRecord*)record {
-  return _backend->find(_label);
-}
-@end
 
 @implementation PNWindowObserver
 
@@ -235,68 +145,33 @@ json dragged_paths(id<NSDraggingInfo> info) {
                     windowFeatures:(WKWindowFeatures*)features {
   return nil;
 }
-
-// --- Window events ------------------------------------------------------------------------------
-
-- (BOOL)windowShouldClose:(NSWindow*)sender {
-  if (WindowRecord* record = [self record]) _backend->close_requested(*record);
-  return YES;  // nothing vetoes a close
-}
-
-- (void)windowWillClose:(NSNotification*)notification {
-  _backend->window_closing(_label);
-}
-
-- (void)windowDidResize:(NSNotification*)notification {
-  if (WindowRecord* record = [self record]) _backend->geometry_changed(*record);
-}
-
-- (void)windowDidMove:(NSNotification*)notification {
-  if (WindowRecord* record = [self record]) _backend->geometry_changed(*record);
-}
-
-- (void)windowDidChangeBackingProperties:(NSNotification*)notification {
-  if (WindowRecord* record = [self record]) _backend->geometry_changed(*record);
-}
-
-- (void)windowDidBecomeKey:(NSNotification*)notification {
-  if (WindowRecord* record = [self record]) _backend->emit_window_event(*record, "kestrel://focus", nullptr);
-}
-
-- (void)windowDidResignKey:(NSNotification*)notification {
-  if (WindowRecord* record = [self record]) _backend->emit_window_event(*record, "kestrel://blur", nullptr);
-}
-@end
-
-@implementation PNScriptMessageTrampoline
-
-// The fallback path. The caller's origin is the engine's report of the posting frame, never the
-// page's own claim.
-- (void)userContentController:(WKUserContentController*)controller didReceiveScriptMessage:(WKScriptMessage*)message {
-  WindowRecord* record = _backend->find(_label);
-  host::HostState* state = _backend->host();
-  if (record == nullptr || state == nullptr || state->calls() == nullptr) return;
-  if (![message.body isKindOfClass:[NSString class]]) return;
-  NSString* body = message.body;
-  WKFrameInfo* frame = message.frameInfo;
-  WKSecurityOrigin* origin = frame.securityOrigin;
-  const playnook::transport::FrameReport report = backend_rules::frame_report(
-      playnook::backend::macos::to_std(origin.protocol), playnook::backend::macos::to_std(origin.host),
-      static_cast<int>(origin.port), frame.isMainFrame);
-  state->calls()->on_script_message(playnook::backend::macos::to_std(body), record->label,
-                                    record->load->committed_address(), report);
-}
 @end
 
 namespace playnook::backend::macos {
 
-void add_top_frame_scripts(WKUserContentController* controller, const std::vector<std::string>& scripts) {
-  for (const std::string& source : scripts) {
-    WKUserScript* script = [[WKUserScript alloc] initWithSource:to_ns(source)
-                                                  injectionTime:WKUserScriptInjectionTimeAtDocumentStart
-                                               forMainFrameOnly:YES];
-    [controller addUserScript:script];
-  }
+Status MacosBackend::load_url(std::string_view label, const std::string& url) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  NSURL* address = [NSURL URLWithString:to_ns(url)];
+  if (address == nil) return Error{"not a valid address: " + url};
+  record->load->asked(to_std(address.absoluteString), backend_rules::LoadAsker::Application);
+  [record->view loadRequest:[NSURLRequest requestWithURL:address]];
+  return success();
+}
+
+Status MacosBackend::reload(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  [record->view reload];
+  return success();
+}
+
+Status MacosBackend::stop_loading(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  record->load->stopped();  // given up: what the engine reports of it next is no news
+  [record->view stopLoading];
+  return success();
 }
 
 }  // namespace playnook::backend::macos

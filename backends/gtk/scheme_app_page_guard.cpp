@@ -1,5 +1,5 @@
 // The application's own pages, shown only where the application puts them. The scheme is
-// registered display-isolated (asset_scheme.cpp), which in this engine already stops pages of
+// registered display-isolated (scheme_assets.cpp), which in this engine already stops pages of
 // other schemes from navigating to it, framing it or loading it; the navigation check here keeps
 // that true without relying on the registration, and tells the application's own loads from a
 // page's: the engine names no initiator, so a load counts as the application's when it is the

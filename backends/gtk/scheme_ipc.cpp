@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "backends/gtk/asset_scheme.h"
 #include "backends/gtk/gtk_backend_impl.h"
+#include "backends/gtk/scheme_assets.h"
 #include "runtime/host/app_handle.h"
 #include "runtime/host/host_calls.h"
 

@@ -1,4 +1,4 @@
-#include "backends/gtk/single_instance.h"
+#include "backends/gtk/launch_single_instance.h"
 
 namespace playnook::backend::gtk {
 

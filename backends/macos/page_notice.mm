@@ -1,6 +1,5 @@
-// A window's page when it cannot be shown: loading again, the application's notice page shown
-// over the page meanwhile, timers and the system's network monitor. What to do about trouble is
-// decided by the window's trouble listener; this file only reports and carries out.
+// The application's notice page, shown over a window's page while the page cannot be shown. What
+// to do about trouble is decided by the window's trouble listener; this file only carries out.
 #import <Cocoa/Cocoa.h>
 #include <Network/Network.h>
 #import <WebKit/WebKit.h>
@@ -109,31 +108,6 @@ WKWebView* MacosBackend::make_notice_view(WindowRecord& record) {
   return view;
 }
 
-Status MacosBackend::load_url(std::string_view label, const std::string& url) {
-  WindowRecord* record = find(label);
-  if (!record) return Error{"window not found"};
-  NSURL* address = [NSURL URLWithString:to_ns(url)];
-  if (address == nil) return Error{"not a valid address: " + url};
-  record->load->asked(to_std(address.absoluteString), backend_rules::LoadAsker::Application);
-  [record->view loadRequest:[NSURLRequest requestWithURL:address]];
-  return success();
-}
-
-Status MacosBackend::reload(std::string_view label) {
-  WindowRecord* record = find(label);
-  if (!record) return Error{"window not found"};
-  [record->view reload];
-  return success();
-}
-
-Status MacosBackend::stop_loading(std::string_view label) {
-  WindowRecord* record = find(label);
-  if (!record) return Error{"window not found"};
-  record->load->stopped();  // given up: what the engine reports of it next is no news
-  [record->view stopLoading];
-  return success();
-}
-
 Status MacosBackend::show_notice(std::string_view label, const std::string& app_page) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
@@ -153,48 +127,6 @@ Status MacosBackend::hide_notice(std::string_view label) {
   drop_notice(*record);
   [record->window makeFirstResponder:record->view];
   return success();
-}
-
-void MacosBackend::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
-  auto shared = std::make_shared<std::function<void()>>(std::move(task));
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(delay).count();
-  dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(nanoseconds)), dispatch_get_main_queue(), ^{
-    (*shared)();
-  });
-}
-
-void MacosBackend::watch_network(std::function<void()> on_available) {
-  network_->watchers.push_back(std::move(on_available));
-}
-
-// One monitor for the backend: it keeps the last status for the load error mapping and tells
-// the watchers about every later change that leaves the network there. The system's path monitor
-// exists from macOS 10.14; on 10.13 nothing watches: the network counts as there, the windows'
-// recovery retries on its timers alone, and a failed load's own error still says "no network".
-void MacosBackend::start_network_monitor() {
-  if (@available(macOS 10.14, *)) {
-    nw_path_monitor_t monitor = nw_path_monitor_create();
-    if (monitor == nil) return;
-    std::shared_ptr<NetworkState> state = network_;
-    nw_path_monitor_set_queue(monitor, dispatch_get_main_queue());
-    nw_path_monitor_set_update_handler(monitor, ^(nw_path_t path) {
-      state->available = nw_path_get_status(path) == nw_path_status_satisfied;
-      const bool first = !state->reported;
-      state->reported = true;
-      if (first || !state->available) return;
-      // A watcher may add another while being told.
-      const std::vector<std::function<void()>> watchers = state->watchers;
-      for (const auto& watcher : watchers) watcher();
-    });
-    nw_path_monitor_start(monitor);
-    network_monitor_ = monitor;
-  }
-}
-
-void MacosBackend::stop_network_monitor() {
-  if (network_monitor_ == nil) return;
-  if (@available(macOS 10.14, *)) nw_path_monitor_cancel(network_monitor_);
-  network_monitor_ = nil;
 }
 
 }  // namespace playnook::backend::macos
