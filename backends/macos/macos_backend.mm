@@ -267,7 +267,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
     window.contentMinSize = NSMakeSize(settings.min_inner_size->width, settings.min_inner_size->height);
   if (settings.max_inner_size)
     window.contentMaxSize = NSMakeSize(settings.max_inner_size->width, settings.max_inner_size->height);
-  if (settings.always_on_top) window.level = platform::kAlwaysOnTopLevel;
+  if (settings.always_on_top) window.level = base::os_specific::kAlwaysOnTopLevel;
   if (settings.window_background) window.backgroundColor = to_color(*settings.window_background);
   record->window = window;
 

@@ -121,7 +121,7 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
   const std::string uri = to_std(request.URL.absoluteString);
   if (!_ipc) {
     if (!_backend->config().answer_asset) {
-      [self finishTask:task reply:host::SchemeReply{404, "text/plain", {}, {}}];
+      [self finishTask:task reply:backend::SchemeReply{404, "text/plain", {}, {}}];
       return;
     }
     // Answered only for the application's own pages: the engine names no initiator here, so it
@@ -151,7 +151,7 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
   WindowRecord* record = _backend->find(webView);
   host::HostState* state = _backend->host();
   if (record == nullptr || state == nullptr || state->calls() == nullptr) {
-    [self finishTask:task reply:host::SchemeReply{404, "text/plain", {}, {}}];
+    [self finishTask:task reply:backend::SchemeReply{404, "text/plain", {}, {}}];
     return;
   }
   const playnook::transport::Headers headers = backend_rules::task_headers(header_fields(request));
