@@ -11,7 +11,6 @@
 #include "runtime/transport/reply_wire.h"
 
 using namespace playnook;
-using namespace playnook::access;
 using namespace playnook::base;
 using namespace playnook::commands;
 using namespace playnook::transport;
