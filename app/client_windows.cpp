@@ -2,13 +2,13 @@
 
 namespace playnook {
 
-host::WindowSettings splash_window_settings() {
-  host::WindowSettings settings;
+backend::WindowSettings splash_window_settings() {
+  backend::WindowSettings settings;
   settings.label = "splash";
-  settings.content = host::AppPage{"splash.html"};
+  settings.content = backend::AppPage{"splash.html"};
   settings.title = "Playnook";
   settings.inner_size = {420, 420};
-  settings.min_inner_size = host::Size{420, 420};
+  settings.min_inner_size = backend::Size{420, 420};
   settings.resizable = false;
   settings.decorations = false;
   settings.always_on_top = true;
@@ -20,14 +20,14 @@ host::WindowSettings splash_window_settings() {
   return settings;
 }
 
-host::WindowSettings main_window_settings(std::string url, std::string_view page_bridge,
-                                          host::PageLoadHandler on_page_load) {
-  host::WindowSettings settings;
+backend::WindowSettings main_window_settings(std::string url, std::string_view page_bridge,
+                                             backend::PageLoadHandler on_page_load) {
+  backend::WindowSettings settings;
   settings.label = "main";
-  settings.content = host::ExternalUrl{std::move(url)};
+  settings.content = backend::ExternalUrl{std::move(url)};
   settings.title = "Playnook Arcade";
   settings.inner_size = {1280, 800};
-  settings.min_inner_size = host::Size{360, 600};
+  settings.min_inner_size = backend::Size{360, 600};
   settings.resizable = true;
   settings.visible = false;  // loads and runs its scripts hidden until the reveal
   settings.focused = true;

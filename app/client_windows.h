@@ -4,17 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/window_settings.h"
+#include "runtime/backend/window_settings.h"
 
 namespace playnook {
 
-inline constexpr host::Color kBackground{13, 0, 21, 255};  // #0d0015, the splash page's colour too
+inline constexpr backend::Color kBackground{13, 0, 21, 255};  // #0d0015, the splash page's colour too
 
 // Frameless, always on top, centred 420 x 420 window on the embedded splash page.
-host::WindowSettings splash_window_settings();
+backend::WindowSettings splash_window_settings();
 
 // The hidden 1280 x 800 window on the site, with the page bridge and the page-load handler.
-host::WindowSettings main_window_settings(std::string url, std::string_view page_bridge,
-                                          host::PageLoadHandler on_page_load);
+backend::WindowSettings main_window_settings(std::string url, std::string_view page_bridge,
+                                             backend::PageLoadHandler on_page_load);
 
 }  // namespace playnook

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/compiled_assets.h"
-#include "runtime/fatal.h"
-#include "runtime/thread_attributes.h"
+#include "runtime/base/fatal.h"
+#include "runtime/base/thread_attributes.h"
 #include "web/app_scripts.h"
 #include "web/runtime_scripts.h"
 
@@ -21,10 +21,10 @@ struct Job {
 
 void* build(void* data) {
   auto* job = static_cast<Job*>(data);
-  host::name_current_thread(kContextThreadName);
+  base::name_current_thread(kContextThreadName);
   auto built = context::build_context(application_data(), std::move(job->assets),
                                       {embedded::api_core_js, embedded::api_shell_js});
-  if (!built) host::fatal("failed to build the application context", built.error().message);
+  if (!built) base::fatal("failed to build the application context", built.error().message);
   job->result.emplace(std::move(built.value()));
   return nullptr;
 }
@@ -32,11 +32,11 @@ void* build(void* data) {
 
 context::Context build_context_on_worker(context::AssetStore assets) {
   Job job{std::move(assets), std::nullopt};
-  host::ThreadAttributes attributes;
+  base::ThreadAttributes attributes;
   int error = pthread_attr_setstacksize(&attributes.attr, kContextThreadStack);
   pthread_t thread{};
   if (error == 0) error = pthread_create(&thread, &attributes.attr, build, &job);
-  if (error != 0) host::fatal("unable to create thread with 8MiB stack", std::strerror(error));
+  if (error != 0) base::fatal("unable to create thread with 8MiB stack", std::strerror(error));
   pthread_join(thread, nullptr);
   return std::move(*job.result);
 }

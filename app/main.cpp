@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/builder.h"
-#include "runtime/fatal.h"
+#include "runtime/base/fatal.h"
+#include "runtime/host/builder.h"
 #if defined(__APPLE__)
 #include "backends/macos/macos_backend.h"
 #else
@@ -21,17 +21,17 @@ int main() {
   prepare_process();
 
   host::Builder builder = host::Builder::with_defaults();
-  if (Status registered = builder.plugin(make_shell_plugin()); !registered) host::fatal(registered.error().message);
+  if (Status registered = builder.plugin(make_shell_plugin()); !registered) base::fatal(registered.error().message);
   builder.setup(run_setup_hook);
 
   context::Context context = build_context_on_worker(compiled_asset_store());
 
 #if defined(__APPLE__)
-  auto app = builder.build(std::move(context), host::macos::make_macos_backend);
+  auto app = builder.build(std::move(context), backend::macos::make_macos_backend);
 #else
-  auto app = builder.build(std::move(context), host::gtk::make_gtk_backend);
+  auto app = builder.build(std::move(context), backend::gtk::make_gtk_backend);
 #endif
-  if (!app) host::fatal("error while running kestrel application", app.error().message);
+  if (!app) base::fatal("error while running kestrel application", app.error().message);
   const int status = app->run();
   // Detached threads (the reveal fallback, command workers) may still run: end without unwinding
   // anything they could be using.

@@ -13,7 +13,7 @@
 namespace playnook {
 
 struct NoticeEntry {
-  host::Notice notice;
+  recovery::Notice notice;
   std::string_view why;      // the page's `why=` key
   std::string_view heading;  // the page's heading for it
   std::string_view button;   // its one button's label
@@ -21,16 +21,18 @@ struct NoticeEntry {
 };
 
 inline constexpr std::array<NoticeEntry, 6> kNoticeTable{{
-    {host::Notice::NoNetwork, "no-network", "No network connection", "Try again", host::kTryAgainAddress},
-    {host::Notice::NotAnswering, "not-answering", "The arcade isn't answering", "Try again", host::kTryAgainAddress},
-    {host::Notice::SecureConnection, "secure-connection", "The secure connection failed", "Try again",
-     host::kTryAgainAddress},
-    {host::Notice::TimedOut, "timed-out", "The arcade is taking too long", "Try again", host::kTryAgainAddress},
-    {host::Notice::SiteTrouble, "site-trouble", "The arcade is having trouble", "Try again", host::kTryAgainAddress},
-    {host::Notice::Crashed, "crashed", "The arcade stopped unexpectedly", "Reload", host::kReloadAddress},
+    {recovery::Notice::NoNetwork, "no-network", "No network connection", "Try again", recovery::kTryAgainAddress},
+    {recovery::Notice::NotAnswering, "not-answering", "The arcade isn't answering", "Try again",
+     recovery::kTryAgainAddress},
+    {recovery::Notice::SecureConnection, "secure-connection", "The secure connection failed", "Try again",
+     recovery::kTryAgainAddress},
+    {recovery::Notice::TimedOut, "timed-out", "The arcade is taking too long", "Try again", recovery::kTryAgainAddress},
+    {recovery::Notice::SiteTrouble, "site-trouble", "The arcade is having trouble", "Try again",
+     recovery::kTryAgainAddress},
+    {recovery::Notice::Crashed, "crashed", "The arcade stopped unexpectedly", "Reload", recovery::kReloadAddress},
 }};
 
 // "notice.html?why=KEY" for the notice.
-std::string notice_page(host::Notice notice);
+std::string notice_page(recovery::Notice notice);
 
 }  // namespace playnook

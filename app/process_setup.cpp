@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/fatal.h"
+#include "runtime/base/fatal.h"
 
 namespace playnook {
 
@@ -32,9 +32,9 @@ void prepare_process() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  if (::sigaction(SIGPIPE, &ignore, nullptr) != 0) host::fatal("failed to ignore SIGPIPE", std::strerror(errno));
+  if (::sigaction(SIGPIPE, &ignore, nullptr) != 0) base::fatal("failed to ignore SIGPIPE", std::strerror(errno));
   // Named for fatal messages only: the process keeps the program's name in the system.
-  host::name_thread_for_messages("main");
+  base::name_thread_for_messages("main");
 }
 
 }  // namespace playnook

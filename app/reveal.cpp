@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "runtime/detached_thread.h"
-#include "runtime/fatal.h"
+#include "runtime/base/detached_thread.h"
+#include "runtime/base/fatal.h"
 
 namespace playnook {
 
@@ -20,15 +20,15 @@ void sleep_through_signals(std::chrono::nanoseconds delay) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(delay);
   timespec left{static_cast<time_t>(seconds.count()), static_cast<long>((delay - seconds).count())};
   while (::nanosleep(&left, &left) != 0) {
-    if (errno != EINTR) host::fatal("reveal fallback sleep failed", std::strerror(errno));
+    if (errno != EINTR) base::fatal("reveal fallback sleep failed", std::strerror(errno));
   }
 }
 }  // namespace
 
-host::PageLoadHandler make_page_load_handler(host::AppHandle app, RevealFlag flag) {
+backend::PageLoadHandler make_page_load_handler(host::AppHandle app, RevealFlag flag) {
   return [app = std::move(app), flag = std::move(flag)](const host::WindowHandle& window, const std::string&,
-                                                        host::PageLoadEvent event) {
-    if (event != host::PageLoadEvent::Finished) return;
+                                                        backend::PageLoadEvent event) {
+    if (event != backend::PageLoadEvent::Finished) return;
     if (!claim_reveal(*flag)) return;
     // Show, then focus, then close the splash; each failure is ignored and the next step runs.
     (void)window.show();
@@ -47,7 +47,7 @@ void reveal_fallback_fire(const host::AppHandle& app, std::atomic<bool>& flag) {
 }
 
 Status start_reveal_fallback(host::AppHandle app, RevealFlag flag, std::chrono::nanoseconds delay) {
-  return host::start_detached_thread(kRevealFallbackStack, [app = std::move(app), flag = std::move(flag), delay] {
+  return base::start_detached_thread(kRevealFallbackStack, [app = std::move(app), flag = std::move(flag), delay] {
     sleep_through_signals(delay);
     reveal_fallback_fire(app, *flag);
   });

@@ -7,16 +7,16 @@
 #include <cstddef>
 #include <memory>
 
-#include "runtime/app_handle.h"
+#include "runtime/backend/window_settings.h"
+#include "runtime/host/app_handle.h"
 #include "runtime/recovery/load_timings.h"
-#include "runtime/window_settings.h"
 
 namespace playnook {
 
 using RevealFlag = std::shared_ptr<std::atomic<bool>>;
 
 // The load watchdog is set below it (load_timings.h), so a silent site is met by the notice.
-inline constexpr std::chrono::seconds kRevealFallbackDelay{host::kRevealFallback};
+inline constexpr std::chrono::seconds kRevealFallbackDelay{recovery::kRevealFallback};
 // The fallback thread's stack, given explicitly: the library's default follows the stack limit
 // of the shell that started the program (often 8 MiB), and the fallback needs little.
 inline constexpr std::size_t kRevealFallbackStack = std::size_t{2} * 1024 * 1024;
@@ -25,7 +25,7 @@ inline constexpr std::size_t kRevealFallbackStack = std::size_t{2} * 1024 * 1024
 inline bool claim_reveal(std::atomic<bool>& flag) { return !flag.exchange(true, std::memory_order_seq_cst); }
 
 // The main window's page-load handler: a finished load of any page wins or loses the race.
-host::PageLoadHandler make_page_load_handler(host::AppHandle app, RevealFlag flag);
+backend::PageLoadHandler make_page_load_handler(host::AppHandle app, RevealFlag flag);
 
 // The fallback's work after its sleep; separate so that it can be driven without waiting.
 void reveal_fallback_fire(const host::AppHandle& app, std::atomic<bool>& flag);

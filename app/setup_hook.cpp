@@ -7,7 +7,7 @@
 #include "app/client_windows.h"
 #include "app/notice_pages.h"
 #include "app/reveal.h"
-#include "runtime/fatal.h"
+#include "runtime/base/fatal.h"
 #include "runtime/recovery/page_recovery.h"
 #include "runtime/url/url.h"
 #include "web/app_scripts.h"
@@ -15,7 +15,7 @@
 namespace playnook {
 
 Expected<std::string> main_window_address(std::string_view site_url) {
-  auto site = parse_url(site_url);
+  auto site = url::parse_url(site_url);
   if (!site) return site.error();
   return site->text();
 }
@@ -24,19 +24,19 @@ Status run_setup_hook(const host::AppHandle& app) {
   if (Status built = app.create_window(splash_window_settings()); !built) return built;
 
   auto site = main_window_address(kSiteUrl);
-  if (!site) host::fatal("valid SITE_URL", site.error().message);
+  if (!site) base::fatal("valid SITE_URL", site.error().message);
 
   auto flag = std::make_shared<std::atomic<bool>>(false);
   const std::string address = std::move(site.value());
-  host::WindowSettings main_settings =
+  backend::WindowSettings main_settings =
       main_window_settings(address, embedded::bridge_js, make_page_load_handler(app, flag));
   // A site that cannot be reached is retried behind a notice page; the notice's own loads are
   // not the page's, so they never touch the reveal.
-  main_settings.on_trouble = host::PageRecovery::create(app, main_settings.label, address, notice_page);
+  main_settings.on_trouble = recovery::PageRecovery::create(app, main_settings.label, address, notice_page);
   if (Status built = app.create_window(main_settings); !built) return built;
 
   if (Status started = start_reveal_fallback(app, flag); !started)
-    host::fatal("failed to spawn thread", started.error().message);
+    base::fatal("failed to spawn thread", started.error().message);
   return success();
 }
 

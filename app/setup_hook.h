@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/app_handle.h"
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
+#include "runtime/host/app_handle.h"
 
 namespace playnook {
 

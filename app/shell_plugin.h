@@ -1,7 +1,7 @@
 // The shell plug-in: the open-external command and its link-routing page script.
 #pragma once
 
-#include "runtime/builder.h"
+#include "runtime/host/builder.h"
 
 namespace playnook {
 

@@ -24,11 +24,13 @@
 #include "runtime/access/glob.h"
 #include "runtime/transport/dispatcher.h"
 #include "runtime/transport/fallback_message.h"
-#include "runtime/transport/reply.h"
+#include "runtime/transport/reply_wire.h"
 #include "tests/access/remote_grants.h"
 
 using namespace playnook;
 using namespace playnook::access;
+using namespace playnook::commands;
+using namespace playnook::transport;
 
 namespace {
 

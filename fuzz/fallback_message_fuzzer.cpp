@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 #include "runtime/transport/fallback_message.h"
-#include "runtime/transport/reply.h"
+#include "runtime/transport/reply_wire.h"
 
 using namespace playnook;
-using namespace playnook::access;
+using namespace playnook::base;
+using namespace playnook::commands;
+using namespace playnook::transport;
 
 namespace {
 

@@ -15,7 +15,7 @@ namespace playnook::fuzz {
 struct HttpText {
   std::string method;
   std::string uri;
-  access::Headers headers;
+  transport::Headers headers;
   std::vector<std::uint8_t> body;
 };
 

@@ -6,12 +6,14 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/http_text.h"
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 #include "runtime/transport/ipc_request.h"
-#include "runtime/transport/reply.h"
+#include "runtime/transport/reply_wire.h"
 
 using namespace playnook;
-using namespace playnook::access;
+using namespace playnook::base;
+using namespace playnook::commands;
+using namespace playnook::transport;
 
 namespace {
 

@@ -14,10 +14,12 @@
 #include "app/shell/open_command.h"
 #include "app/shell/open_rule.h"
 #include "fuzz/fuzz_check.h"
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 
 using namespace playnook;
-using namespace playnook::access;
+using namespace playnook::base;
+using namespace playnook::commands;
+using namespace playnook::shell;
 
 namespace {
 

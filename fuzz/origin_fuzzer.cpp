@@ -68,12 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text.find_first_of("/?#@\\", text.find("://") + 3) == std::string_view::npos);
   }
 
-  const Expected<Url> url = parse_url(text);
+  const Expected<url::Url> url = url::parse_url(text);
   if (url) {
     FUZZ_CHECK(!url->scheme.empty() && !url->host.empty());
     FUZZ_CHECK(url->path.starts_with('/'));
     // The origin text parses back to the same scheme, host and port.
-    const Expected<Url> again = parse_url(url->origin());
+    const Expected<url::Url> again = url::parse_url(url->origin());
     FUZZ_CHECK(again.ok());
     FUZZ_CHECK(again->scheme == url->scheme && again->host == url->host);
     FUZZ_CHECK(again->effective_port() == url->effective_port());

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "runtime/z85.h"
+#include "runtime/base/z85.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> decode(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  const auto encoded = playnook::host::z85_encode(bytes);
+  const auto encoded = playnook::base::z85_encode(bytes);
   if (size % 4 != 0) {
     FUZZ_CHECK(!encoded);
     return 0;

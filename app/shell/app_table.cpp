@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace playnook::access {
+namespace playnook::shell {
 
 // One row per application. On macOS the system opener starts any of them by name:
 // "/usr/bin/open" ADDRESS "-a" NAME. Linux has no such opener, so each name runs its own
@@ -79,4 +79,4 @@ CommandLine application_command(const Application& application, [[maybe_unused]]
 #endif
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

@@ -6,7 +6,7 @@
 
 #include "app/shell/launcher.h"
 
-namespace playnook::access {
+namespace playnook::shell {
 
 struct Application;
 
@@ -19,4 +19,4 @@ std::string_view application_name(const Application& application);
 // The command that opens `address` with the application; `opener` is the system opener.
 CommandLine application_command(const Application& application, std::string_view opener, std::string_view address);
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

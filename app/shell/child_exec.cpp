@@ -14,7 +14,7 @@
 #include <spawn.h>
 #endif
 
-namespace playnook::access {
+namespace playnook::shell {
 
 #if defined(__APPLE__)
 
@@ -95,4 +95,4 @@ ChildExec::ChildExec(ChildExec&&) noexcept = default;
 ChildExec& ChildExec::operator=(ChildExec&&) noexcept = default;
 ChildExec::~ChildExec() = default;
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

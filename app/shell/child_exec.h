@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
 
-namespace playnook::access {
+namespace playnook::shell {
 
 class ChildExec {
  public:
@@ -31,4 +31,4 @@ class ChildExec {
   std::unique_ptr<Settings> settings_;
 };
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

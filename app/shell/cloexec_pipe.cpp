@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace playnook::access {
+namespace playnook::shell {
 
 #if defined(__linux__)
 
@@ -31,4 +31,4 @@ int open_cloexec_pipe(int (&ends)[2]) {
 
 #endif
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

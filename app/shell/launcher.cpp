@@ -13,7 +13,7 @@
 #include "app/shell/child_exec.h"
 #include "app/shell/cloexec_pipe.h"
 
-namespace playnook::access {
+namespace playnook::shell {
 namespace {
 
 std::string os_error(int error) {
@@ -245,4 +245,4 @@ Status launch_and_wait(const CommandLine& command, std::string_view search_path)
   return success();
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

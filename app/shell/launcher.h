@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
 
-namespace playnook::access {
+namespace playnook::shell {
 
 struct CommandLine {
   std::string program;  // an absolute path, or a name looked up on the search path
@@ -40,4 +40,4 @@ std::optional<std::string> resolve_program(std::string_view program, std::string
 // "\"program\" \"arg\" ...": each element in double quotes, quotes and backslashes escaped.
 std::string describe_command_line(const CommandLine& command);
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

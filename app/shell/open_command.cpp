@@ -8,9 +8,9 @@
 
 #include "app/shell/app_table.h"
 #include "app/shell/launcher.h"
-#include "runtime/transport/dispatch_args.h"
+#include "runtime/commands/argument_reader.h"
 
-namespace playnook::access {
+namespace playnook::shell {
 namespace {
 
 using nlohmann::json;
@@ -19,7 +19,7 @@ using nlohmann::json;
 constexpr std::string_view kFallbackSearchPath = "/usr/local/bin:/usr/bin:/bin";
 
 Error invalid_args(std::string_view arg, std::string_view detail) {
-  return Error{invalid_args_message(arg, "open", detail)};
+  return Error{commands::invalid_args_message(arg, "open", detail)};
 }
 
 // A payload that is not an object has no keys: every argument is missing.
@@ -50,19 +50,19 @@ std::optional<char> control_character(std::string_view path) {
   return it == path.end() ? std::nullopt : std::optional<char>(*it);
 }
 
-Expected<OpenArgs> decode_open_args(const Payload& payload) {
+Expected<OpenArgs> decode_open_args(const commands::Payload& payload) {
   const json* arguments = std::get_if<json>(&payload);
   if (arguments == nullptr) {
     return invalid_args("path", "command open expected a value for key path but the IPC call used a bytes payload");
   }
   const json* path = argument(*arguments, "path");
   if (path == nullptr) return invalid_args("path", "command open missing required key path");
-  if (!path->is_string()) return invalid_args("path", invalid_type_detail(*path, "a string"));
+  if (!path->is_string()) return invalid_args("path", commands::invalid_type_detail(*path, "a string"));
   OpenArgs args{path->get<std::string>()};
 
   const json* with = argument(*arguments, "with");
   if (with == nullptr || with->is_null()) return args;
-  if (!with->is_string()) return invalid_args("with", invalid_type_detail(*with, "a string"));
+  if (!with->is_string()) return invalid_args("with", commands::invalid_type_detail(*with, "a string"));
   const auto& name = with->get_ref<const std::string&>();
   args.with = find_application(name);
   if (args.with == nullptr) return invalid_args("with", "unknown program " + name);
@@ -77,10 +77,10 @@ Expected<OpenCommand> OpenCommand::create(const json* open_setting, LaunchSettin
   return OpenCommand(std::move(*rule), std::move(launch));
 }
 
-Expected<json> OpenCommand::run(const Payload& payload, const Origin& caller) const {
+Expected<json> OpenCommand::run(const commands::Payload& payload, const access::Origin& caller) const {
   auto args = decode_open_args(payload);
   if (!args) return args.error();
-  if (args->with != nullptr && !std::holds_alternative<LocalOrigin>(caller)) {
+  if (args->with != nullptr && !std::holds_alternative<access::LocalOrigin>(caller)) {
     return invalid_args("with",
                         "a page of a remote origin may not choose the program that opens an address; leave `with` "
                         "out to use the system's default opener");
@@ -110,4 +110,4 @@ Expected<json> OpenCommand::run(const Payload& payload, const Origin& caller) co
   return json(nullptr);
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

@@ -9,10 +9,10 @@
 
 #include "app/shell/open_rule.h"
 #include "runtime/access/origin.h"
-#include "runtime/expected.h"
-#include "runtime/transport/payload.h"
+#include "runtime/base/expected.h"
+#include "runtime/commands/payload.h"
 
-namespace playnook::access {
+namespace playnook::shell {
 
 struct Application;
 
@@ -40,7 +40,7 @@ class OpenCommand {
   // control character is refused; the open rule is applied; then the launch. Runs on a worker
   // thread. On Linux no launch waits for the program it starts; on macOS a `with` launch waits
   // for the system opener, which returns once the application has the address.
-  Expected<nlohmann::json> run(const Payload& payload, const Origin& caller) const;
+  Expected<nlohmann::json> run(const commands::Payload& payload, const access::Origin& caller) const;
 
  private:
   OpenCommand(OpenRule rule, LaunchSettings launch) : rule_(std::move(rule)), launch_(std::move(launch)) {}
@@ -50,7 +50,7 @@ class OpenCommand {
 };
 
 // Decodes `path` and `with` with the messages the page sees for bad arguments.
-Expected<OpenArgs> decode_open_args(const Payload& payload);
+Expected<OpenArgs> decode_open_args(const commands::Payload& payload);
 
 // The first NUL, other C0 control character (U+0000 to U+001F) or DEL in `path`, if any. Such an
 // address is never launched: a launcher may read a line feed as the end of one address and
@@ -58,4 +58,4 @@ Expected<OpenArgs> decode_open_args(const Payload& payload);
 // not be what the open rule checked.
 std::optional<char> control_character(std::string_view path);
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

@@ -6,7 +6,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-namespace playnook::access {
+namespace playnook::shell {
 namespace {
 
 pcre2_code* as_code(void* code) { return static_cast<pcre2_code*>(code); }
@@ -71,4 +71,4 @@ bool OpenRule::admits(std::string_view address) const {
   return result >= 0;
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

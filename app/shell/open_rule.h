@@ -7,9 +7,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
 
-namespace playnook::access {
+namespace playnook::shell {
 
 namespace detail {
 struct CodeDeleter {
@@ -47,4 +47,4 @@ class OpenRule {
   std::unique_ptr<void, detail::CodeDeleter> code_;  // pcre2_code_8; null: admits nothing
 };
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

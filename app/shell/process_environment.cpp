@@ -5,8 +5,8 @@
 // this library is linked into.
 extern "C" char** environ;
 
-namespace playnook::access {
+namespace playnook::shell {
 
 char** process_environment() { return environ; }
 
-}  // namespace playnook::access
+}  // namespace playnook::shell

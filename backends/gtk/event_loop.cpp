@@ -6,7 +6,7 @@
 #include "backends/gtk/gtk_backend_impl.h"
 #include "backends/gtk/launch_feedback.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 int GtkBackend::run(std::function<void()> on_ready) {
   if (instance_.handed_over()) return 0;
@@ -66,4 +66,4 @@ void GtkBackend::run_after(std::chrono::milliseconds delay, std::function<void()
       owned.release(), [](gpointer data) { std::unique_ptr<Task>(static_cast<Task*>(data)).reset(); });
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

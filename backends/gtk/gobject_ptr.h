@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -34,4 +34,4 @@ struct GErrorFree {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

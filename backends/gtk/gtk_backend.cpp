@@ -14,10 +14,10 @@
 #include "backends/gtk/rendering_mode.h"
 #include "backends/gtk/scheme_assets.h"
 #include "backends/gtk/window_menu_bar.h"
-#include "runtime/app_handle.h"
-#include "runtime/placement.h"
+#include "runtime/backend_rules/placement.h"
+#include "runtime/host/app_handle.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 
@@ -90,9 +90,11 @@ void centre_window(GtkWindow* window, const Size& inner) {
   GdkRectangle geometry{};
   gdk_monitor_get_geometry(monitor, &geometry);  // logical pixels
   const int scale = gdk_monitor_get_scale_factor(monitor);
-  const DisplayBounds physical{std::int64_t{geometry.x} * scale, std::int64_t{geometry.y} * scale,
-                               std::int64_t{geometry.width} * scale, std::int64_t{geometry.height} * scale};
-  const LogicalPosition position = centre_on_display(physical, scale, inner.width, inner.height);
+  const backend_rules::DisplayBounds physical{std::int64_t{geometry.x} * scale, std::int64_t{geometry.y} * scale,
+                                              std::int64_t{geometry.width} * scale,
+                                              std::int64_t{geometry.height} * scale};
+  const backend_rules::LogicalPosition position =
+      backend_rules::centre_on_display(physical, scale, inner.width, inner.height);
   gtk_window_move(window, whole(position.x), whole(position.y));
 }
 
@@ -282,7 +284,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   auto record = std::make_unique<WindowRecord>();
   record->backend = this;
   record->label = settings.label;
-  record->load = std::make_unique<PageLoadTracker>(
+  record->load = std::make_unique<backend_rules::PageLoadTracker>(
       settings.on_trouble,
       [this, label = settings.label, handler = settings.on_page_load](PageLoadEvent event, std::string_view address) {
         if (handler && host_ != nullptr) handler(host_->handle_for(label), std::string(address), event);
@@ -298,7 +300,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   gtk_window_set_focus_on_map(record->window, settings.focused ? TRUE : FALSE);
   if (settings.window_background) apply_window_background(window, *settings.window_background);
 
-  const Size inner = clamped_inner_size(settings);
+  const Size inner = backend_rules::clamped_inner_size(settings);
   record->always_on_top = settings.always_on_top;
   // One page process for the application's windows: a second process would start (and pay for
   // its start-up) while the site loads behind the splash.
@@ -457,4 +459,4 @@ std::shared_ptr<Backend> make_gtk_backend(BackendConfig config) {
   return std::make_shared<GtkBackend>(std::move(config), std::move(launch));
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

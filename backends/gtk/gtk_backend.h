@@ -3,17 +3,17 @@
 
 #include <memory>
 
-#include "runtime/backend.h"
-#include "runtime/backend_config.h"
+#include "runtime/backend/backend.h"
+#include "runtime/backend/backend_config.h"
 
 namespace playnook::host {
 class HostState;
 }
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 // Initialises GTK (with no command-line arguments: the program ignores its own). Null when
 // no display can be opened.
 std::shared_ptr<Backend> make_gtk_backend(BackendConfig config);
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -18,11 +18,11 @@
 #include "backends/gtk/launch_single_instance.h"
 #include "backends/gtk/launch_token.h"
 #include "backends/gtk/window_menu_bar.h"
-#include "runtime/backend.h"
-#include "runtime/backend_config.h"
-#include "runtime/recovery/page_load_tracker.h"
+#include "runtime/backend/backend.h"
+#include "runtime/backend/backend_config.h"
+#include "runtime/backend_rules/page_load_tracker.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 class GtkBackend;
 struct FullScreenHint;
@@ -51,7 +51,7 @@ struct WindowRecord {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   // The page's load life: what each load is, how it ended, the committed address, leaving.
-  std::unique_ptr<PageLoadTracker> load;
+  std::unique_ptr<backend_rules::PageLoadTracker> load;
   // The application's notice page, shown in place of the web view while there is one.
   WebKitWebView* notice_view = nullptr;
   // Order of creation among the backend's windows.
@@ -90,7 +90,7 @@ class GtkBackend final : public Backend {
   GtkBackend(BackendConfig config, LaunchToken launch);
   ~GtkBackend() override;
 
-  void attach(HostState& state) override { host_ = &state; }
+  void attach(host::HostState& state) override { host_ = &state; }
   int run(std::function<void()> on_ready) override;
   void quit() override;
   void wake(std::function<void()> task) override;
@@ -121,7 +121,7 @@ class GtkBackend final : public Backend {
   // A close request of a window (false: let it close now).
   bool close_requested(WindowRecord& record);
   void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
-  HostState* host() const { return host_; }
+  host::HostState* host() const { return host_; }
   WindowRecord* find(std::string_view label);
   WindowRecord* find(WebKitWebView* view);
 
@@ -136,7 +136,7 @@ class GtkBackend final : public Backend {
 
   BackendConfig config_;
   MenuActions menu_actions_;
-  HostState* host_ = nullptr;
+  host::HostState* host_ = nullptr;
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitSettings> settings_;
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
@@ -203,4 +203,4 @@ GtkWidget* with_full_screen_hint(WindowRecord& record, GtkWidget* content);
 void show_full_screen_hint(WindowRecord& record, bool element);
 void hide_full_screen_hint(WindowRecord& record);
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

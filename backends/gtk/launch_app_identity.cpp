@@ -2,7 +2,7 @@
 
 #include <gdk/gdk.h>
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 void adopt_application_id(const std::string& application_id) {
   if (application_id.empty()) return;
@@ -21,4 +21,4 @@ void name_sound_streams(const std::string& application_name, const std::string& 
   if (!icon_name.empty()) g_setenv("PULSE_PROP_application.icon_name", icon_name.c_str(), FALSE);
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

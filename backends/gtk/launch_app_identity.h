@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 // GLib's program name (the Wayland app id, the X11 WM_CLASS instance) and GDK's program class
 // (the WM_CLASS class) both become the application id, which is also the desktop entry's name,
@@ -17,4 +17,4 @@ void adopt_application_id(const std::string& application_id);
 // Call before the first web view starts its page process.
 void name_sound_streams(const std::string& application_name, const std::string& icon_name);
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 bool on_x11([[maybe_unused]] GdkDisplay* display) {
@@ -91,4 +91,4 @@ void end_launch_feedback(const LaunchToken& token) {
   if (!token.startup_id.empty()) gdk_notify_startup_complete_with_id(token.startup_id.c_str());
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

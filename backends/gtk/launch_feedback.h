@@ -5,7 +5,7 @@
 
 #include "backends/gtk/launch_token.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 // Presents `window` on behalf of the launch: on X11 the window carries the startup id (which ends
 // the launch feedback) and is activated with the launch's time; on Wayland the activation token
@@ -21,4 +21,4 @@ void adopt_launch_startup_id(const LaunchToken& token);
 // Ends a launch's feedback when there is no window to show for it.
 void end_launch_feedback(const LaunchToken& token);
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -1,6 +1,6 @@
 #include "backends/gtk/launch_single_instance.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 // The running client's action that a later launch calls, with that launch's token:
@@ -77,4 +77,4 @@ void SingleInstance::flush() const {
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -14,7 +14,7 @@
 #include "backends/gtk/gobject_ptr.h"
 #include "backends/gtk/launch_token.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 class SingleInstance {
  public:
@@ -42,4 +42,4 @@ class SingleInstance {
   bool handed_over_ = false;
 };
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -5,7 +5,7 @@
 
 #include "runtime/context/utf8.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 std::string environment_value(const char* name) {
@@ -51,4 +51,4 @@ std::optional<std::uint32_t> startup_id_time(std::string_view startup_id) {
   return time;
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

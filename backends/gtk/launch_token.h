@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 struct LaunchToken {
   std::string startup_id;        // X11 startup notification (DESKTOP_STARTUP_ID)
@@ -42,4 +42,4 @@ LaunchToken take_launch_token();
 // "_TIME" of a startup id. Nothing when there is none or it is not a 32-bit number.
 std::optional<std::uint32_t> startup_id_time(std::string_view startup_id);
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

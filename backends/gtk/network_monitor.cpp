@@ -5,7 +5,7 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 void GtkBackend::watch_network(std::function<void()> on_available) {
   auto& watcher = network_watchers_.emplace_back(std::make_unique<NetworkWatcher>());
@@ -21,4 +21,4 @@ NetworkWatcher::~NetworkWatcher() {
   if (handler != 0) g_signal_handler_disconnect(g_network_monitor_get_default(), handler);
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

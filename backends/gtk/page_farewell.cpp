@@ -10,7 +10,7 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 
@@ -136,4 +136,4 @@ bool GtkBackend::close_requested(WindowRecord& record) {
   return true;
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -9,19 +9,20 @@
 #include <memory>
 
 #include "backends/gtk/gtk_backend_impl.h"
-#include "runtime/keys_lent_to_page.h"
+#include "runtime/backend_rules/keys_lent_to_page.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 
 struct PageFirstKeys {
   const WindowRecord* record = nullptr;
-  KeysLentToPage lent;
+  backend_rules::KeysLentToPage lent;
 };
 
-KeyPress press_of(const GdkEventKey& event) {
-  return KeyPress{event.time, event.hardware_keycode, event.keyval, static_cast<std::uint32_t>(event.state)};
+backend_rules::KeyPress press_of(const GdkEventKey& event) {
+  return backend_rules::KeyPress{event.time, event.hardware_keycode, event.keyval,
+                                 static_cast<std::uint32_t>(event.state)};
 }
 
 // F11 in the window's own full screen always leaves it, whatever the page does with keys (a page
@@ -67,4 +68,4 @@ void give_page_first_look_at_keys(WindowRecord& record) {
       GConnectFlags{});
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

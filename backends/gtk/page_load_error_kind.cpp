@@ -3,7 +3,7 @@
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 bool is_http(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
@@ -47,4 +47,4 @@ LoadEnd load_end_kind(GQuark domain, int code, bool network_available, std::stri
   return LoadFailure::NotAnswering;
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

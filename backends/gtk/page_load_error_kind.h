@@ -6,12 +6,12 @@
 
 #include <string_view>
 
-#include "runtime/recovery/load_end.h"
+#include "runtime/backend/load_end.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 // `network_available` is what the system's network monitor says; `failing_uri` the address the
 // engine names for the failed load.
 LoadEnd load_end_kind(GQuark domain, int code, bool network_available, std::string_view failing_uri);
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

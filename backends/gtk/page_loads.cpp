@@ -1,5 +1,5 @@
 // A window's page loads, as the engine tells of them, translated into the window's page-load
-// tracker (runtime/recovery/page_load_tracker.h), which decides what they mean, and page
+// tracker (runtime/backend_rules/page_load_tracker.h), which decides what they mean, and page
 // processes that end. This file only translates and carries out.
 //
 // What WebKitGTK 2.50 was measured to emit (the tracker's table test keeps these sequences):
@@ -19,7 +19,7 @@
 #include "backends/gtk/gtk_backend_impl.h"
 #include "backends/gtk/page_load_error_kind.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 
@@ -48,7 +48,7 @@ void on_main_resource_failed(WebKitWebResource*, GError*, gpointer) {}
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   WindowRecord& record = record_of(data);
-  PageLoadTracker& load = *record.load;
+  backend_rules::PageLoadTracker& load = *record.load;
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       record.main_resource.reset();
@@ -100,7 +100,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::string_view target) {
   if (webkit_navigation_action_is_redirect(action)) return;  // told as REDIRECTED
   const bool reload = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD;
-  record.load->asked(target, reload ? LoadAsker::Reload : LoadAsker::Page);
+  record.load->asked(target, reload ? backend_rules::LoadAsker::Reload : backend_rules::LoadAsker::Page);
 }
 
 void MainResourceWatch::watch(WebKitWebResource* resource, gpointer data, GCallback on_finished, GCallback on_failed) {
@@ -154,4 +154,4 @@ Status GtkBackend::stop_loading(std::string_view label) {
   return success();
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

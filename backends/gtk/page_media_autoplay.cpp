@@ -6,11 +6,11 @@
 // with the policy set to allow, Web Audio, <audio> and <video> with sound start at load.
 #include "backends/gtk/gtk_backend_impl.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 GObjectPtr<WebKitWebsitePolicies> policies_letting_media_play() {
   return GObjectPtr<WebKitWebsitePolicies>(
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -7,7 +7,7 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 
@@ -32,7 +32,7 @@ gboolean on_notice_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 void on_notice_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  if (record_of(data).load->notice_may_reload(CrashGuard::Clock::now())) webkit_web_view_reload(view);
+  if (record_of(data).load->notice_may_reload(recovery::CrashGuard::Clock::now())) webkit_web_view_reload(view);
 }
 
 WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
@@ -89,4 +89,4 @@ Status GtkBackend::hide_notice(std::string_view label) {
   return success();
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

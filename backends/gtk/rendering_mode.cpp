@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 bool has_gpu_render_node() {
@@ -18,4 +18,4 @@ WebKitHardwareAccelerationPolicy choose_acceleration_policy() {
   return has_gpu_render_node() ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -8,15 +8,15 @@
 #include <string_view>
 
 #include "backends/gtk/gtk_backend_impl.h"
-#include "runtime/platform/navigation_policy.h"
+#include "runtime/backend_rules/navigation_policy.h"
 #include "runtime/url/url.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 
 std::string origin_of(std::string_view address) {
-  auto url = parse_url(address);
+  auto url = url::parse_url(address);
   return url ? url->origin() : std::string("null");
 }
 
@@ -34,7 +34,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   // for the initiator, and every navigation is taken as the top frame's (a page's frame never
   // carries the application's address, which the application asks for in the top frame only).
   const std::string initiator = origin_of(record.load->committed_address());
-  if (decide_app_page_request({target, initiator, true, by_application}) != Policy::Allow) {
+  if (backend_rules::decide_app_page_request({target, initiator, true, by_application}) !=
+      backend_rules::Policy::Allow) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -49,8 +50,8 @@ void connect_app_page_guard(WindowRecord& record) {
 }
 
 void load_for_application(WindowRecord& record, const std::string& uri) {
-  record.load->asked(uri, LoadAsker::Application);
+  record.load->asked(uri, backend_rules::LoadAsker::Application);
   webkit_web_view_load_uri(record.view, uri.c_str());
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

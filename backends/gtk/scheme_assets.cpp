@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "backends/gtk/gobject_ptr.h"
-#include "runtime/platform/navigation_policy.h"
+#include "runtime/backend_rules/navigation_policy.h"
 #include "runtime/url/url.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 std::string view_origin(WebKitWebView* view) {
   const gchar* uri = view ? webkit_web_view_get_uri(view) : nullptr;
   if (uri == nullptr) return "null";
-  auto url = parse_url(uri);
+  auto url = url::parse_url(uri);
   return url ? url->origin() : std::string("null");
 }
 
@@ -45,11 +45,11 @@ namespace {
 bool may_answer(WebKitURISchemeRequest* request, std::string_view uri) {
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   if (const char* origin_header = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr)
-    return decide_app_page_request({uri, origin_header, true, false}) == Policy::Allow;
+    return backend_rules::decide_app_page_request({uri, origin_header, true, false}) == backend_rules::Policy::Allow;
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   const gchar* shown = view ? webkit_web_view_get_uri(view) : nullptr;
   if (shown == nullptr || *shown == '\0') return true;
-  return decide_app_page_request({uri, view_origin(view), true, false}) == Policy::Allow;
+  return backend_rules::decide_app_page_request({uri, view_origin(view), true, false}) == backend_rules::Policy::Allow;
 }
 }  // namespace
 
@@ -84,4 +84,4 @@ void register_asset_scheme(WebKitWebContext* context, const AssetAnswer& answer)
   webkit_security_manager_register_uri_scheme_as_display_isolated(security, "kestrel");
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string_view>
 
-#include "runtime/backend_config.h"
+#include "runtime/backend/backend_config.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 using AssetAnswer = std::function<SchemeReply(std::string_view uri, std::string_view origin)>;
 
@@ -21,4 +21,4 @@ void finish_scheme_request(WebKitURISchemeRequest* request, SchemeReply reply);
 // "scheme://host[:port]" of the web view's current address, or "null".
 std::string view_origin(WebKitWebView* view);
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -8,18 +8,18 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 #include "backends/gtk/scheme_assets.h"
-#include "runtime/app_handle.h"
-#include "runtime/host_calls.h"
+#include "runtime/host/app_handle.h"
+#include "runtime/host/host_calls.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 // The address the view last committed: a call's claimed origin must be this address's origin.
 // The one place the transport reads it.
 const std::string& committed_address(const WindowRecord& record) { return record.load->committed_address(); }
 
-access::Headers read_headers(SoupMessageHeaders* soup_headers) {
-  access::Headers headers;
+transport::Headers read_headers(SoupMessageHeaders* soup_headers) {
+  transport::Headers headers;
   if (soup_headers == nullptr) return headers;
   SoupMessageHeadersIter iter;
   soup_message_headers_iter_init(&iter, soup_headers);
@@ -58,7 +58,7 @@ void register_ipc_scheme(GtkBackend& backend, WebKitWebContext* context) {
           finish_scheme_request(request, SchemeReply{404, "text/plain", {}, {}});
           return;
         }
-        IpcSchemeRequest call;
+        host::IpcSchemeRequest call;
         const gchar* method = webkit_uri_scheme_request_get_http_method(request);
         call.method = method ? method : "GET";
         const gchar* uri = webkit_uri_scheme_request_get_uri(request);
@@ -92,7 +92,7 @@ void connect_script_messages(WindowRecord& record, WebKitUserContentManager* man
                    G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
                      JSCValue* value = webkit_javascript_result_get_js_value(result);
-                     HostState* host = rec->backend->host();
+                     host::HostState* host = rec->backend->host();
                      if (host == nullptr || host->calls() == nullptr || !jsc_value_is_string(value)) return;
                      GCharPtr text(jsc_value_to_string(value));
                      host->calls()->on_script_message(text.get(), rec->label, committed_address(*rec));
@@ -100,4 +100,4 @@ void connect_script_messages(WindowRecord& record, WebKitUserContentManager* man
                    &record);
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -5,7 +5,7 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 using nlohmann::json;
@@ -85,4 +85,4 @@ void connect_window_events(WindowRecord& record) {
                    &record);
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

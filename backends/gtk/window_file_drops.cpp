@@ -5,7 +5,7 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 using nlohmann::json;
@@ -109,4 +109,4 @@ void connect_file_drops(WindowRecord& record) {
   g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), &record);
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

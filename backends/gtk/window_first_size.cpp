@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "backends/gtk/gtk_backend_impl.h"
-#include "runtime/platform/window_fit.h"
+#include "runtime/backend_rules/window_fit.h"
 
 // Last: Xlib defines macros (Status, None, Bool) that the headers above would trip over.
 #include <gdk/gdkx.h>
@@ -20,27 +20,27 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 
 // A client-side or unknown title bar: about GNOME's.
-constexpr FrameExtents kAssumedFrame{0, 0, 40, 0};
+constexpr backend_rules::FrameExtents kAssumedFrame{0, 0, 40, 0};
 // The window manager answers at once; one that does not is not waited for longer.
 constexpr auto kFrameAnswerWait = std::chrono::milliseconds(300);
 
-std::optional<FrameExtents> read_frame_extents(Display* display, Window window, Atom extents_atom) {
+std::optional<backend_rules::FrameExtents> read_frame_extents(Display* display, Window window, Atom extents_atom) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  std::optional<FrameExtents> found;
+  std::optional<backend_rules::FrameExtents> found;
   if (XGetWindowProperty(display, window, extents_atom, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
                          &data) == Success &&
       type == XA_CARDINAL && format == 32 && count == 4) {
     const auto* values = reinterpret_cast<const long*>(data);  // format 32 comes as longs
-    found = FrameExtents{static_cast<double>(values[0]), static_cast<double>(values[1]), static_cast<double>(values[2]),
-                         static_cast<double>(values[3])};
+    found = backend_rules::FrameExtents{static_cast<double>(values[0]), static_cast<double>(values[1]),
+                                        static_cast<double>(values[2]), static_cast<double>(values[3])};
   }
   if (data != nullptr) XFree(data);
   return found;
@@ -53,7 +53,7 @@ struct WidgetDestroy {
 // The X11 window manager's frame for a window like `window`, in logical pixels. A stand-in window
 // of the same kind is asked about, never mapped: realizing the real window this early would make
 // GTK forget its default size (it came up, and came back from full screen, at its minimum size).
-std::optional<FrameExtents> x11_frame_extents(GtkWindow* window) {
+std::optional<backend_rules::FrameExtents> x11_frame_extents(GtkWindow* window) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   if (!GDK_IS_X11_DISPLAY(display)) return std::nullopt;
   GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
@@ -77,7 +77,7 @@ std::optional<FrameExtents> x11_frame_extents(GtkWindow* window) {
   XSendEvent(xdisplay, GDK_WINDOW_XID(gdk_screen_get_root_window(screen)), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &request);
   const auto deadline = std::chrono::steady_clock::now() + kFrameAnswerWait;
-  std::optional<FrameExtents> frame;
+  std::optional<backend_rules::FrameExtents> frame;
   do {
     XSync(xdisplay, False);
     frame = read_frame_extents(xdisplay, xid, extents_atom);
@@ -85,7 +85,8 @@ std::optional<FrameExtents> x11_frame_extents(GtkWindow* window) {
   } while (!frame && std::chrono::steady_clock::now() < deadline);
   if (!frame) return std::nullopt;
   const double scale = gdk_window_get_scale_factor(gdk_window);
-  return FrameExtents{frame->left / scale, frame->right / scale, frame->top / scale, frame->bottom / scale};
+  return backend_rules::FrameExtents{frame->left / scale, frame->right / scale, frame->top / scale,
+                                     frame->bottom / scale};
 }
 
 // The monitor a new window opens on: the one under the pointer, where window managers place
@@ -109,9 +110,9 @@ Size first_window_size(GtkWindow* window, const Size& wanted, const std::optiona
   if (monitor == nullptr) return wanted;
   GdkRectangle work{};
   gdk_monitor_get_workarea(monitor, &work);  // logical pixels
-  const FrameExtents frame = x11_frame_extents(window).value_or(kAssumedFrame);
-  return fit_in_work_area(wanted, Size{static_cast<double>(work.width), static_cast<double>(work.height)}, frame,
-                          menu_bar_height, minimum);
+  const backend_rules::FrameExtents frame = x11_frame_extents(window).value_or(kAssumedFrame);
+  return backend_rules::fit_in_work_area(
+      wanted, Size{static_cast<double>(work.width), static_cast<double>(work.height)}, frame, menu_bar_height, minimum);
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -5,7 +5,7 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 // The note's label and the timers that show and fade it.
 struct FullScreenHint {
@@ -110,4 +110,4 @@ void hide_full_screen_hint(WindowRecord& record) {
   gtk_widget_hide(GTK_WIDGET(hint->label));
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

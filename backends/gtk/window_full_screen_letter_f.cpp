@@ -12,7 +12,7 @@
 // Escape is left to the view.
 #include "backends/gtk/gtk_backend_impl.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 
@@ -67,4 +67,4 @@ void keep_letter_f_in_element_full_screen(WindowRecord& record) {
   webkit_user_script_unref(script);
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

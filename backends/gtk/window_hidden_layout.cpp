@@ -6,7 +6,7 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 void lay_out_hidden_window(GtkWindow* window) {
   GtkWidget* widget = GTK_WIDGET(window);
@@ -19,4 +19,4 @@ void lay_out_hidden_window(GtkWindow* window) {
   gtk_widget_size_allocate(widget, &allocation);
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

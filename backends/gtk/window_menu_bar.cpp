@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 
@@ -260,4 +260,4 @@ void show_about_dialog(GtkWindow* parent, const AboutMetadata& about, std::funct
   gtk_window_present(GTK_WINDOW(panel));
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

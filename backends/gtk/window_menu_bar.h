@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "runtime/menu_model.h"
+#include "runtime/backend/menu_model.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 // What the menu's commands do. The window argument is the window the command came from: the
 // menu bar's own window, or the window that received the shortcut. An empty callback makes its
@@ -50,4 +50,4 @@ void install_menu_shortcuts(GtkWindow* window, const Menu& menu, const MenuActio
 // (may be empty) is what the Quit shortcut does while the panel has the focus.
 void show_about_dialog(GtkWindow* parent, const AboutMetadata& about, std::function<void()> quit = {});
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

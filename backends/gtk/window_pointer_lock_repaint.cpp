@@ -8,7 +8,7 @@
 // lock yet, or compositing on), the flush finds nothing to do.
 #include "backends/gtk/gtk_backend_impl.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 void keep_repainting_after_pointer_lock(WebKitWebView* view) {
   g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) -> gboolean {
@@ -18,4 +18,4 @@ void keep_repainting_after_pointer_lock(WebKitWebView* view) {
                          nullptr);
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -1,7 +1,7 @@
 // What pages may ask about windows and displays, read from GTK in physical pixels.
 #include "backends/gtk/gtk_backend_impl.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 
 namespace {
 MonitorInfo describe(GdkMonitor* monitor, bool primary) {
@@ -90,4 +90,4 @@ std::optional<WindowState> GtkBackend::window_state(std::string_view label) {
   return state;
 }
 
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -7,7 +7,7 @@
 
 #include "backends/macos/macos_backend_impl.h"
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 int MacosBackend::run(std::function<void()> on_ready) {
   on_ready_ = std::move(on_ready);
@@ -52,4 +52,4 @@ void MacosBackend::run_after(std::chrono::milliseconds delay, std::function<void
   });
 }
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "runtime/backend.h"
-#include "runtime/backend_config.h"
+#include "runtime/backend/backend.h"
+#include "runtime/backend/backend_config.h"
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 // Creates the shared application object; windows and web views come once the loop runs.
 std::shared_ptr<Backend> make_macos_backend(BackendConfig config);
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

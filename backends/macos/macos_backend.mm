@@ -12,13 +12,13 @@
 #include <utility>
 
 #include "backends/macos/macos_backend_impl.h"
-#include "runtime/app_handle.h"
-#include "runtime/placement.h"
-#include "runtime/platform/screen_geometry.h"
-#include "runtime/platform_values.h"
+#include "runtime/backend_rules/placement.h"
+#include "runtime/backend_rules/screen_geometry.h"
+#include "runtime/base/os_specific_values.h"
+#include "runtime/host/app_handle.h"
 
-using playnook::host::macos::MacosBackend;
-using playnook::host::macos::WindowRecord;
+using playnook::backend::macos::MacosBackend;
+using playnook::backend::macos::WindowRecord;
 
 @implementation PNWindow
 // A borderless window refuses to become key by default: the splash must take the keyboard.
@@ -83,7 +83,7 @@ void end_without_unwinding() {
     [super observeValueForKeyPath:keyPath ofObject:object change:change context:context];
     return;
   }
-  _backend->theme_changed(playnook::host::macos::current_theme());
+  _backend->theme_changed(playnook::backend::macos::current_theme());
 }
 - (BOOL)applicationShouldTerminateAfterLastWindowClosed:(NSApplication*)sender {
   return YES;
@@ -110,7 +110,7 @@ void end_without_unwinding() {
 }
 @end
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 namespace {
 
@@ -150,9 +150,9 @@ void centre_on_primary(NSWindow* window) {
   NSScreen* primary = screens[0];
   const NSRect screen = primary.frame;
   const NSRect frame = window.frame;
-  const PointPosition origin =
-      centred_frame_origin({screen.origin.x, screen.origin.y, screen.size.width, screen.size.height},
-                           primary.backingScaleFactor, frame.size.width, frame.size.height);
+  const backend_rules::PointPosition origin =
+      backend_rules::centred_frame_origin({screen.origin.x, screen.origin.y, screen.size.width, screen.size.height},
+                                          primary.backingScaleFactor, frame.size.width, frame.size.height);
   [window setFrameOrigin:NSMakePoint(origin.x, origin.y)];
 }
 
@@ -246,15 +246,15 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   auto record = std::make_unique<WindowRecord>();
   record->label = settings.label;
   record->always_on_top = settings.always_on_top;
-  record->load = std::make_unique<PageLoadTracker>(
+  record->load = std::make_unique<backend_rules::PageLoadTracker>(
       settings.on_trouble,
       [this, label = settings.label, handler = settings.on_page_load](PageLoadEvent event, std::string_view address) {
         if (handler && host_ != nullptr) handler(host_->handle_for(label), std::string(address), event);
       });
-  record->navigation = std::make_unique<NavigationDelegateEvents>(*record->load);
+  record->navigation = std::make_unique<backend_rules::NavigationDelegateEvents>(*record->load);
   record->view_background = settings.webview_background ? settings.webview_background : settings.window_background;
 
-  const Size inner = clamped_inner_size(settings);
+  const Size inner = backend_rules::clamped_inner_size(settings);
   const NSRect content = NSMakeRect(0, 0, inner.width, inner.height);
   PNWindow* window = [[PNWindow alloc] initWithContentRect:content
                                                  styleMask:style_for(settings)
@@ -267,7 +267,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
     window.contentMinSize = NSMakeSize(settings.min_inner_size->width, settings.min_inner_size->height);
   if (settings.max_inner_size)
     window.contentMaxSize = NSMakeSize(settings.max_inner_size->width, settings.max_inner_size->height);
-  if (settings.always_on_top) window.level = platform::kAlwaysOnTopLevel;
+  if (settings.always_on_top) window.level = base::os_specific::kAlwaysOnTopLevel;
   if (settings.window_background) window.backgroundColor = to_color(*settings.window_background);
   record->window = window;
 
@@ -308,7 +308,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
 
   NSURL* url = content_url(settings.content);
   if (url != nil) {
-    raw->load->asked(to_std(url.absoluteString), LoadAsker::Application);
+    raw->load->asked(to_std(url.absoluteString), backend_rules::LoadAsker::Application);
     [raw->view loadRequest:[NSURLRequest requestWithURL:url]];
   }
   if (settings.visible) {
@@ -451,4 +451,4 @@ std::shared_ptr<Backend> make_macos_backend(BackendConfig config) {
   return std::make_shared<MacosBackend>(std::move(config));
 }
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

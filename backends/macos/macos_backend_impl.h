@@ -17,15 +17,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/backend.h"
-#include "runtime/backend_config.h"
-#include "runtime/platform/navigation_delegate_events.h"
-#include "runtime/recovery/page_load_tracker.h"
+#include "runtime/backend/backend.h"
+#include "runtime/backend/backend_config.h"
+#include "runtime/backend_rules/navigation_delegate_events.h"
+#include "runtime/backend_rules/page_load_tracker.h"
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 class MacosBackend;
 struct WindowRecord;
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos
 
 @class PNPageDialog;
 
@@ -38,7 +38,7 @@ struct WindowRecord;
 // The web view: claims every file drag for the host (the page never sees one), and takes the
 // click that activates its window when the window asks for that.
 @interface PNWebView : WKWebView
-- (void)attachToBackend:(playnook::host::macos::MacosBackend*)backend label:(const std::string&)label;
+- (void)attachToBackend:(playnook::backend::macos::MacosBackend*)backend label:(const std::string&)label;
 @property(nonatomic) BOOL acceptsFirstMouseClick;
 @end
 
@@ -46,12 +46,12 @@ struct WindowRecord;
 // the window has gone finds nothing and does nothing.
 @interface PNWindowBound : NSObject {
  @protected
-  playnook::host::macos::MacosBackend* _backend;
+  playnook::backend::macos::MacosBackend* _backend;
   std::string _label;
 }
-- (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend label:(const std::string&)label;
+- (instancetype)initWithBackend:(playnook::backend::macos::MacosBackend*)backend label:(const std::string&)label;
 // The window's record, or nullptr once the window has gone.
-- (playnook::host::macos::WindowRecord*)record;
+- (playnook::backend::macos::WindowRecord*)record;
 @end
 
 // Window and web-view callbacks of one window, forwarded to the backend by label.
@@ -65,7 +65,7 @@ struct WindowRecord;
 
 // The two custom schemes: "kestrel" (the application's assets) and "ipc" (host calls).
 @interface PNSchemeHandler : NSObject <WKURLSchemeHandler>
-- (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend ipc:(BOOL)ipc;
+- (instancetype)initWithBackend:(playnook::backend::macos::MacosBackend*)backend ipc:(BOOL)ipc;
 @end
 
 // The notice view's navigation and UI callbacks: only its own page loads; every other navigation
@@ -74,14 +74,14 @@ struct WindowRecord;
 @end
 
 @interface PNApplicationDelegate : NSObject <NSApplicationDelegate>
-- (instancetype)initWithBackend:(playnook::host::macos::MacosBackend*)backend;
+- (instancetype)initWithBackend:(playnook::backend::macos::MacosBackend*)backend;
 // The About item's action: the standard panel with the options the item carries.
 - (void)showAboutPanel:(id)sender;
 // The Reload item's action.
 - (void)reloadKeyWindow:(id)sender;
 @end
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 struct WindowRecord {
   std::string label;
@@ -90,8 +90,8 @@ struct WindowRecord {
   PNWindowObserver* observer = nil;
   // The page's load life (what each load is, how it ended, the committed address), and the
   // navigation delegate's callbacks translated into it.
-  std::unique_ptr<PageLoadTracker> load;
-  std::unique_ptr<NavigationDelegateEvents> navigation;
+  std::unique_ptr<backend_rules::PageLoadTracker> load;
+  std::unique_ptr<backend_rules::NavigationDelegateEvents> navigation;
   bool always_on_top = false;
   // The colour shown before the first paint, for the notice view too.
   std::optional<Color> view_background;
@@ -110,7 +110,7 @@ class MacosBackend final : public Backend {
   explicit MacosBackend(BackendConfig config);
   ~MacosBackend() override;
 
-  void attach(HostState& state) override { host_ = &state; }
+  void attach(host::HostState& state) override { host_ = &state; }
   int run(std::function<void()> on_ready) override;
   void quit() override;
   void wake(std::function<void()> task) override;
@@ -148,7 +148,7 @@ class MacosBackend final : public Backend {
   // What the system's network monitor last said (true until it has said anything).
   bool network_available() const { return network_->available; }
 
-  HostState* host() const { return host_; }
+  host::HostState* host() const { return host_; }
   const BackendConfig& config() const { return config_; }
   WindowRecord* find(std::string_view label);
   WindowRecord* find(WKWebView* view);
@@ -168,7 +168,7 @@ class MacosBackend final : public Backend {
   };
 
   BackendConfig config_;
-  HostState* host_ = nullptr;
+  host::HostState* host_ = nullptr;
   PNApplicationDelegate* delegate_ = nil;
   WKProcessPool* process_pool_ = nil;
   PNSchemeHandler* asset_handler_ = nil;
@@ -203,4 +203,4 @@ std::string current_theme();
 NSString* to_ns(std::string_view text);
 std::string to_std(NSString* text);  // "" for nil
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

@@ -8,7 +8,7 @@
 
 #include "backends/macos/macos_backend_impl.h"
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 void MacosBackend::watch_network(std::function<void()> on_available) {
   network_->watchers.push_back(std::move(on_available));
@@ -44,4 +44,4 @@ void MacosBackend::stop_network_monitor() {
   network_monitor_ = nil;
 }
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

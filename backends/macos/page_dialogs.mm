@@ -7,7 +7,7 @@
 
 #include "backends/macos/macos_backend_impl.h"
 
-using playnook::host::macos::WindowRecord;
+using playnook::backend::macos::WindowRecord;
 
 // One dialog on screen: what shows it (an alert or a panel, kept alive while it is up), its sheet,
 // the window it is attached to, and the answer to give the page.
@@ -176,7 +176,7 @@ using playnook::host::macos::WindowRecord;
 }
 @end
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 void dismiss_dialogs(WindowRecord& record) {
   // Dismissing one removes it from the list.
@@ -185,4 +185,4 @@ void dismiss_dialogs(WindowRecord& record) {
   for (PNPageDialog* dialog in open) [dialog dismiss];
 }
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

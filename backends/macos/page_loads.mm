@@ -7,23 +7,24 @@
 #include <string>
 
 #include "backends/macos/macos_backend_impl.h"
-#include "runtime/app_handle.h"
-#include "runtime/host_calls.h"
-#include "runtime/platform/navigation_policy.h"
-#include "runtime/platform/security_origin.h"
+#include "runtime/backend_rules/navigation_policy.h"
+#include "runtime/backend_rules/security_origin.h"
+#include "runtime/host/app_handle.h"
+#include "runtime/host/host_calls.h"
 
-using playnook::host::macos::MacosBackend;
-using playnook::host::macos::WindowRecord;
+using playnook::backend::macos::MacosBackend;
+using playnook::backend::macos::WindowRecord;
+namespace backend_rules = playnook::backend_rules;
 namespace host = playnook::host;
 
 namespace {
 
-WKNavigationActionPolicy to_action_policy(host::Policy policy) {
-  return policy == host::Policy::Allow ? WKNavigationActionPolicyAllow : WKNavigationActionPolicyCancel;
+WKNavigationActionPolicy to_action_policy(backend_rules::Policy policy) {
+  return policy == backend_rules::Policy::Allow ? WKNavigationActionPolicyAllow : WKNavigationActionPolicyCancel;
 }
 
-WKNavigationResponsePolicy to_response_policy(host::Policy policy) {
-  return policy == host::Policy::Allow ? WKNavigationResponsePolicyAllow : WKNavigationResponsePolicyCancel;
+WKNavigationResponsePolicy to_response_policy(backend_rules::Policy policy) {
+  return policy == backend_rules::Policy::Allow ? WKNavigationResponsePolicyAllow : WKNavigationResponsePolicyCancel;
 }
 
 }  // namespace
@@ -34,17 +35,17 @@ WKNavigationResponsePolicy to_response_policy(host::Policy policy) {
 
 - (void)webView:(WKWebView*)webView didStartProvisionalNavigation:(WKNavigation*)navigation {
   if (WindowRecord* record = [self record])
-    record->navigation->provisional_started(playnook::host::macos::to_std(webView.URL.absoluteString));
+    record->navigation->provisional_started(playnook::backend::macos::to_std(webView.URL.absoluteString));
 }
 
 - (void)webView:(WKWebView*)webView didReceiveServerRedirectForProvisionalNavigation:(WKNavigation*)navigation {
   if (WindowRecord* record = [self record])
-    record->navigation->redirected(playnook::host::macos::to_std(webView.URL.absoluteString));
+    record->navigation->redirected(playnook::backend::macos::to_std(webView.URL.absoluteString));
 }
 
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
   if (WindowRecord* record = [self record])
-    record->navigation->committed(playnook::host::macos::to_std(webView.URL.absoluteString));
+    record->navigation->committed(playnook::backend::macos::to_std(webView.URL.absoluteString));
 }
 
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation {
@@ -63,8 +64,8 @@ WKNavigationResponsePolicy to_response_policy(host::Policy policy) {
   if (record == nullptr || error == nil) return;
   id failing = error.userInfo[NSURLErrorFailingURLStringErrorKey];
   NSString* failing_text = [failing isKindOfClass:[NSString class]] ? static_cast<NSString*>(failing) : @"";
-  record->navigation->failed(playnook::host::macos::to_std(error.domain), static_cast<long>(error.code),
-                             playnook::host::macos::to_std(failing_text), _backend->network_available());
+  record->navigation->failed(playnook::backend::macos::to_std(error.domain), static_cast<long>(error.code),
+                             playnook::backend::macos::to_std(failing_text), _backend->network_available());
 }
 
 // Key-value observation of the web view's estimatedProgress (see create_window).
@@ -84,28 +85,29 @@ WKNavigationResponsePolicy to_response_policy(host::Policy policy) {
 - (void)webView:(WKWebView*)webView
     decidePolicyForNavigationAction:(WKNavigationAction*)action
                     decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
-  host::NavigationRequest request;
+  backend_rules::NavigationRequest request;
   request.has_target_frame = action.targetFrame != nil;
   if (@available(macOS 11.3, *)) request.download_requested = action.shouldPerformDownload;
-  if (host::decide_navigation(request) == host::Policy::Cancel) {
+  if (backend_rules::decide_navigation(request) == backend_rules::Policy::Cancel) {
     decisionHandler(WKNavigationActionPolicyCancel);
     return;
   }
   // The application's own pages: only the application's own load, or a page of its origin.
-  const std::string target = playnook::host::macos::to_std(action.request.URL.absoluteString);
+  const std::string target = playnook::backend::macos::to_std(action.request.URL.absoluteString);
   WindowRecord* record = [self record];
   const bool main_frame = action.targetFrame.isMainFrame;
   const bool by_application = record != nullptr && main_frame && record->load->take_application_load(target);
   WKSecurityOrigin* source = action.sourceFrame.securityOrigin;
   const std::string initiator =
-      source == nil
-          ? std::string("null")
-          : host::security_origin_text(playnook::host::macos::to_std(source.protocol),
-                                       playnook::host::macos::to_std(source.host), static_cast<int>(source.port));
-  const host::Policy policy = host::decide_app_page_request({target, initiator, main_frame, by_application});
+      source == nil ? std::string("null")
+                    : backend_rules::security_origin_text(playnook::backend::macos::to_std(source.protocol),
+                                                          playnook::backend::macos::to_std(source.host),
+                                                          static_cast<int>(source.port));
+  const backend_rules::Policy policy =
+      backend_rules::decide_app_page_request({target, initiator, main_frame, by_application});
   if (record != nullptr)
     record->navigation->action_decided(target, main_frame, action.navigationType == WKNavigationTypeReload,
-                                       policy == host::Policy::Allow);
+                                       policy == backend_rules::Policy::Allow);
   decisionHandler(to_action_policy(policy));
 }
 
@@ -119,7 +121,7 @@ WKNavigationResponsePolicy to_response_policy(host::Policy policy) {
     id value = http.allHeaderFields[@"Content-Disposition"];
     if ([value isKindOfClass:[NSString class]]) {
       NSString* text = value;
-      disposition = playnook::host::macos::to_std(text);
+      disposition = playnook::backend::macos::to_std(text);
       has_disposition = true;
     }
   }
@@ -130,10 +132,10 @@ WKNavigationResponsePolicy to_response_policy(host::Policy policy) {
           http ? static_cast<int>(static_cast<NSHTTPURLResponse*>(response.response).statusCode) : 0);
     }
   }
-  host::NavigationResponse facts;
+  backend_rules::NavigationResponse facts;
   facts.can_show = response.canShowMIMEType;
   if (has_disposition) facts.content_disposition = disposition;
-  decisionHandler(to_response_policy(host::decide_response(facts)));
+  decisionHandler(to_response_policy(backend_rules::decide_response(facts)));
 }
 
 // No page ever gets a new window: window.open returns null.
@@ -145,14 +147,14 @@ WKNavigationResponsePolicy to_response_policy(host::Policy policy) {
 }
 @end
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 Status MacosBackend::load_url(std::string_view label, const std::string& url) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   NSURL* address = [NSURL URLWithString:to_ns(url)];
   if (address == nil) return Error{"not a valid address: " + url};
-  record->load->asked(to_std(address.absoluteString), LoadAsker::Application);
+  record->load->asked(to_std(address.absoluteString), backend_rules::LoadAsker::Application);
   [record->view loadRequest:[NSURLRequest requestWithURL:address]];
   return success();
 }
@@ -172,4 +174,4 @@ Status MacosBackend::stop_loading(std::string_view label) {
   return success();
 }
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

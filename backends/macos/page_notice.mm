@@ -11,8 +11,8 @@
 
 #include "backends/macos/macos_backend_impl.h"
 
-using playnook::host::macos::MacosBackend;
-using playnook::host::macos::WindowRecord;
+using playnook::backend::macos::MacosBackend;
+using playnook::backend::macos::WindowRecord;
 
 // The notice's view: it offers no context menu, as the page's own engine menu would reach
 // nothing the notice means to offer.
@@ -33,7 +33,7 @@ using playnook::host::macos::WindowRecord;
     decidePolicyForNavigationAction:(WKNavigationAction*)action
                     decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
   WindowRecord* record = _backend->find(_label);
-  const std::string target = playnook::host::macos::to_std(action.request.URL.absoluteString);
+  const std::string target = playnook::backend::macos::to_std(action.request.URL.absoluteString);
   // Without a target frame the request would open a new window: stopped, and nothing to report.
   const bool in_frame = action.targetFrame != nil;
   if (record != nullptr && in_frame && record->load->is_notice_load(target)) {
@@ -48,7 +48,7 @@ using playnook::host::macos::WindowRecord;
 - (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
   WindowRecord* record = _backend->find(_label);
   if (record != nullptr && record->notice_view == webView &&
-      record->load->notice_may_reload(playnook::host::CrashGuard::Clock::now()))
+      record->load->notice_may_reload(playnook::recovery::CrashGuard::Clock::now()))
     [webView reload];
 }
 
@@ -61,7 +61,7 @@ using playnook::host::macos::WindowRecord;
 }
 @end
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 void drop_notice(WindowRecord& record) {
   if (record.notice_view == nil) return;
@@ -129,4 +129,4 @@ Status MacosBackend::hide_notice(std::string_view label) {
   return success();
 }
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

@@ -14,17 +14,19 @@
 #include <vector>
 
 #include "backends/macos/macos_backend_impl.h"
-#include "runtime/app_handle.h"
-#include "runtime/host_calls.h"
-#include "runtime/platform/navigation_policy.h"
-#include "runtime/platform/scheme_task_request.h"
-#include "runtime/platform/security_origin.h"
+#include "runtime/backend_rules/navigation_policy.h"
+#include "runtime/backend_rules/scheme_task_request.h"
+#include "runtime/backend_rules/security_origin.h"
+#include "runtime/host/app_handle.h"
+#include "runtime/host/host_calls.h"
 #include "runtime/url/url.h"
 
-using playnook::host::macos::MacosBackend;
-using playnook::host::macos::to_ns;
-using playnook::host::macos::to_std;
-using playnook::host::macos::WindowRecord;
+using playnook::backend::macos::MacosBackend;
+using playnook::backend::macos::to_ns;
+using playnook::backend::macos::to_std;
+using playnook::backend::macos::WindowRecord;
+namespace backend = playnook::backend;
+namespace backend_rules = playnook::backend_rules;
 namespace host = playnook::host;
 
 namespace {
@@ -33,11 +35,11 @@ namespace {
 std::string view_origin(WKWebView* view) {
   const std::string address = to_std(view.URL.absoluteString);
   if (address.empty()) return "null";
-  auto url = playnook::parse_url(address);
+  auto url = playnook::url::parse_url(address);
   return url ? url->origin() : std::string("null");
 }
 
-NSHTTPURLResponse* make_response(NSURL* url, const host::SchemeReply& reply) {
+NSHTTPURLResponse* make_response(NSURL* url, const backend::SchemeReply& reply) {
   NSMutableDictionary<NSString*, NSString*>* fields = [NSMutableDictionary dictionary];
   if (!reply.content_type.empty()) fields[@"Content-Type"] = to_ns(reply.content_type);
   for (const auto& [name, value] : reply.headers) fields[to_ns(name)] = to_ns(value);
@@ -50,19 +52,19 @@ NSHTTPURLResponse* make_response(NSURL* url, const host::SchemeReply& reply) {
 
 // The request's body: in memory when the engine kept it there, else read from its stream (fetch
 // and XHR bodies usually come only as a stream).
-host::BodyRead read_body(NSURLRequest* request, std::size_t limit) {
+backend_rules::BodyRead read_body(NSURLRequest* request, std::size_t limit) {
   NSData* data = request.HTTPBody;
   if (data != nil) {
     const auto* bytes = static_cast<const std::uint8_t*>(data.bytes);
-    return host::task_body(std::span<const std::uint8_t>(bytes, data.length), nullptr, limit);
+    return backend_rules::task_body(std::span<const std::uint8_t>(bytes, data.length), nullptr, limit);
   }
   NSInputStream* stream = request.HTTPBodyStream;
-  if (stream == nil) return host::task_body(std::nullopt, nullptr, limit);
+  if (stream == nil) return backend_rules::task_body(std::nullopt, nullptr, limit);
   [stream open];
-  const host::ChunkReader reader = [stream](std::span<std::uint8_t> buffer) -> std::ptrdiff_t {
+  const backend_rules::ChunkReader reader = [stream](std::span<std::uint8_t> buffer) -> std::ptrdiff_t {
     return static_cast<std::ptrdiff_t>([stream read:buffer.data() maxLength:buffer.size()]);
   };
-  host::BodyRead body = host::task_body(std::nullopt, &reader, limit);
+  backend_rules::BodyRead body = backend_rules::task_body(std::nullopt, &reader, limit);
   [stream close];
   return body;
 }
@@ -70,7 +72,7 @@ host::BodyRead read_body(NSURLRequest* request, std::size_t limit) {
 // The body as the host reads it, only once the call's invoke key passed: nothing past the limit.
 // A stream that failed part way gives what it read, and the payload's parser reports it.
 std::optional<std::vector<std::uint8_t>> body_for_call(NSURLRequest* request, std::size_t limit) {
-  host::BodyRead body = read_body(request, limit);
+  backend_rules::BodyRead body = read_body(request, limit);
   if (body.error && body.error->status == 413) return std::nullopt;
   return std::move(body.body);
 }
@@ -85,7 +87,7 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
 }  // namespace
 
 @interface PNSchemeHandler ()
-- (void)finishTask:(id<WKURLSchemeTask>)task reply:(host::SchemeReply)reply;
+- (void)finishTask:(id<WKURLSchemeTask>)task reply:(backend::SchemeReply)reply;
 @end
 
 @implementation PNSchemeHandler {
@@ -105,7 +107,7 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
 }
 
 // Main thread. Does nothing for a task the engine has stopped or that was answered already.
-- (void)finishTask:(id<WKURLSchemeTask>)task reply:(host::SchemeReply)reply {
+- (void)finishTask:(id<WKURLSchemeTask>)task reply:(backend::SchemeReply)reply {
   if (![_running containsObject:task]) return;
   [_running removeObject:task];
   [task didReceiveResponse:make_response(task.request.URL, reply)];
@@ -119,7 +121,7 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
   const std::string uri = to_std(request.URL.absoluteString);
   if (!_ipc) {
     if (!_backend->config().answer_asset) {
-      [self finishTask:task reply:host::SchemeReply{404, "text/plain", {}, {}}];
+      [self finishTask:task reply:backend::SchemeReply{404, "text/plain", {}, {}}];
       return;
     }
     // Answered only for the application's own pages: the engine names no initiator here, so it
@@ -132,10 +134,10 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
     if (origin_header != nil) {
       initiator = to_std(origin_header);
     } else if (document != nil) {
-      auto url = playnook::parse_url(to_std(document.absoluteString));
+      auto url = playnook::url::parse_url(to_std(document.absoluteString));
       initiator = url ? url->origin() : std::string("null");
     }
-    if (host::decide_app_page_request({uri, initiator, true, false}) == host::Policy::Cancel) {
+    if (backend_rules::decide_app_page_request({uri, initiator, true, false}) == backend_rules::Policy::Cancel) {
       [_running removeObject:task];
       [task didFailWithError:[NSError errorWithDomain:NSURLErrorDomain
                                                  code:NSURLErrorNoPermissionsToReadFile
@@ -149,14 +151,15 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
   WindowRecord* record = _backend->find(webView);
   host::HostState* state = _backend->host();
   if (record == nullptr || state == nullptr || state->calls() == nullptr) {
-    [self finishTask:task reply:host::SchemeReply{404, "text/plain", {}, {}}];
+    [self finishTask:task reply:backend::SchemeReply{404, "text/plain", {}, {}}];
     return;
   }
-  const playnook::access::Headers headers = host::task_headers(header_fields(request));
+  const playnook::transport::Headers headers = backend_rules::task_headers(header_fields(request));
   host::IpcSchemeRequest call;
-  call.method = host::task_method(request.HTTPMethod != nil ? std::optional<std::string>(to_std(request.HTTPMethod))
-                                                            : std::nullopt);
-  if (host::engine_dropped_body(call.method, headers, request.HTTPBody.length, request.HTTPBodyStream != nil)) {
+  call.method = backend_rules::task_method(
+      request.HTTPMethod != nil ? std::optional<std::string>(to_std(request.HTTPMethod)) : std::nullopt);
+  if (backend_rules::engine_dropped_body(call.method, headers, request.HTTPBody.length,
+                                         request.HTTPBodyStream != nil)) {
     // Failed, not answered: the page's fetch rejects and it resends the call on the fallback path.
     [_running removeObject:task];
     [task didFailWithError:[NSError errorWithDomain:NSURLErrorDomain
@@ -174,7 +177,7 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
   // The handler outlives every task (the backend holds it); the task is held by the running set.
   PNSchemeHandler* handler = self;
   state->calls()->on_ipc_request(
-      call, [handler, task](host::SchemeReply reply) { [handler finishTask:task reply:std::move(reply)]; });
+      call, [handler, task](backend::SchemeReply reply) { [handler finishTask:task reply:std::move(reply)]; });
 }
 
 - (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)task {
@@ -194,10 +197,10 @@ std::vector<std::pair<std::string, std::string>> header_fields(NSURLRequest* req
   NSString* body = message.body;
   WKFrameInfo* frame = message.frameInfo;
   WKSecurityOrigin* origin = frame.securityOrigin;
-  const playnook::access::FrameReport report =
-      host::frame_report(playnook::host::macos::to_std(origin.protocol), playnook::host::macos::to_std(origin.host),
-                         static_cast<int>(origin.port), frame.isMainFrame);
-  state->calls()->on_script_message(playnook::host::macos::to_std(body), record->label,
+  const playnook::transport::FrameReport report = backend_rules::frame_report(
+      playnook::backend::macos::to_std(origin.protocol), playnook::backend::macos::to_std(origin.host),
+      static_cast<int>(origin.port), frame.isMainFrame);
+  state->calls()->on_script_message(playnook::backend::macos::to_std(body), record->label,
                                     record->load->committed_address(), report);
 }
 @end

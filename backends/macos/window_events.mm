@@ -3,7 +3,7 @@
 
 #include "backends/macos/macos_backend_impl.h"
 
-using playnook::host::macos::WindowRecord;
+using playnook::backend::macos::WindowRecord;
 
 @interface PNWindowObserver (WindowEvents)
 @end

@@ -8,8 +8,8 @@
 
 #include "backends/macos/macos_backend_impl.h"
 
-using playnook::host::macos::MacosBackend;
-using playnook::host::macos::WindowRecord;
+using playnook::backend::macos::MacosBackend;
+using playnook::backend::macos::WindowRecord;
 
 namespace {
 using nlohmann::json;
@@ -24,7 +24,7 @@ json dragged_paths(id<NSDraggingInfo> info) {
   for (id item in urls) {
     if (![item isKindOfClass:[NSURL class]]) continue;
     NSURL* url = item;
-    if (url.isFileURL) paths.push_back(playnook::host::macos::to_std(url.path));
+    if (url.isFileURL) paths.push_back(playnook::backend::macos::to_std(url.path));
   }
   return paths;
 }

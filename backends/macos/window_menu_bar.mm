@@ -3,15 +3,15 @@
 #import <Cocoa/Cocoa.h>
 
 #include "backends/macos/macos_backend_impl.h"
-#include "runtime/platform/native_menu.h"
+#include "runtime/backend_rules/native_menu.h"
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 namespace {
 
 // The standard About panel's options: name and version from the manifest, no build number in
 // parentheses, and the copyright and publisher when there are any.
-NSDictionary* about_options(const AboutPanelFields& fields) {
+NSDictionary* about_options(const backend_rules::AboutPanelFields& fields) {
   NSMutableDictionary* options = [NSMutableDictionary dictionary];
   options[@"ApplicationName"] = to_ns(fields.application_name);
   options[@"ApplicationVersion"] = to_ns(fields.application_version);
@@ -21,7 +21,7 @@ NSDictionary* about_options(const AboutPanelFields& fields) {
   return options;
 }
 
-NSMenuItem* make_item(const NativeMenuItem& row, id aboutTarget) {
+NSMenuItem* make_item(const backend_rules::NativeMenuItem& row, id aboutTarget) {
   if (row.separator) {
     id separator = [NSMenuItem separatorItem];  // typed as a protocol by some declarations
     return separator;
@@ -31,9 +31,10 @@ NSMenuItem* make_item(const NativeMenuItem& row, id aboutTarget) {
                                                 action:action
                                          keyEquivalent:to_ns(row.key_equivalent)];
   item.keyEquivalentModifierMask = static_cast<NSEventModifierFlags>(row.modifier_mask);
-  if (row.target == ActionTarget::Delegate) {
+  if (row.target == backend_rules::ActionTarget::Delegate) {
     item.target = aboutTarget;
-    if (row.selector == menu_selector(MenuItemKind::About)) item.representedObject = about_options(row.about);
+    if (row.selector == backend_rules::menu_selector(MenuItemKind::About))
+      item.representedObject = about_options(row.about);
   }
   if (row.services_submenu) {
     NSMenu* services = [[NSMenu alloc] initWithTitle:to_ns(row.title)];
@@ -47,20 +48,20 @@ NSMenuItem* make_item(const NativeMenuItem& row, id aboutTarget) {
 
 NSMenu* build_main_menu(const Menu& menu, id aboutTarget) {
   NSMenu* bar = [[NSMenu alloc] initWithTitle:@""];
-  for (const NativeSubmenu& native : native_menu(menu)) {
+  for (const backend_rules::NativeSubmenu& native : backend_rules::native_menu(menu)) {
     NSMenu* submenu = [[NSMenu alloc] initWithTitle:to_ns(native.title)];
-    for (const NativeMenuItem& row : native.items) [submenu addItem:make_item(row, aboutTarget)];
+    for (const backend_rules::NativeMenuItem& row : native.items) [submenu addItem:make_item(row, aboutTarget)];
     NSMenuItem* holder = [[NSMenuItem alloc] initWithTitle:to_ns(native.title) action:nullptr keyEquivalent:@""];
     holder.submenu = submenu;
     [bar addItem:holder];
     switch (native.role) {
-      case SubmenuRole::Window: NSApp.windowsMenu = submenu; break;
-      case SubmenuRole::Help: NSApp.helpMenu = submenu; break;
-      case SubmenuRole::Application:
-      case SubmenuRole::Plain: break;
+      case backend_rules::SubmenuRole::Window: NSApp.windowsMenu = submenu; break;
+      case backend_rules::SubmenuRole::Help: NSApp.helpMenu = submenu; break;
+      case backend_rules::SubmenuRole::Application:
+      case backend_rules::SubmenuRole::Plain: break;
     }
   }
   return bar;
 }
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

@@ -3,13 +3,15 @@
 #import <Cocoa/Cocoa.h>
 
 #include "backends/macos/macos_backend_impl.h"
-#include "runtime/platform/screen_geometry.h"
+#include "runtime/backend_rules/screen_geometry.h"
 
-namespace playnook::host::macos {
+namespace playnook::backend::macos {
 
 namespace {
 
-PointRect to_rect(NSRect rect) { return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}; }
+backend_rules::PointRect to_rect(NSRect rect) {
+  return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
 
 // Heights are measured from the primary screen (the one with the menu bar), where AppKit's
 // coordinates start.
@@ -24,7 +26,7 @@ std::string screen_name(NSScreen* screen) {
 }
 
 MonitorInfo describe(NSScreen* screen, bool primary) {
-  return monitor_info(
+  return backend_rules::monitor_info(
       {screen_name(screen), to_rect(screen.frame), to_rect(screen.visibleFrame), screen.backingScaleFactor},
       primary_height(), primary);
 }
@@ -56,7 +58,7 @@ std::optional<PhysicalPosition> MacosBackend::cursor_position() {
       break;
     }
   }
-  return point_physical({location.x, location.y}, primary_height(), scale);
+  return backend_rules::point_physical({location.x, location.y}, primary_height(), scale);
 }
 
 std::optional<WindowState> MacosBackend::window_state(std::string_view label) {
@@ -70,10 +72,10 @@ std::optional<WindowState> MacosBackend::window_state(std::string_view label) {
   const NSRect frame = window.frame;
   const NSRect content = [window contentRectForFrameRect:frame];
   const double height = primary_height();
-  state.outer_position = top_left_physical(to_rect(frame), height, scale);
-  state.outer_size = physical_size(to_rect(frame), scale);
-  state.inner_position = top_left_physical(to_rect(content), height, scale);
-  state.inner_size = physical_size(to_rect(content), scale);
+  state.outer_position = backend_rules::top_left_physical(to_rect(frame), height, scale);
+  state.outer_size = backend_rules::physical_size(to_rect(frame), scale);
+  state.inner_position = backend_rules::top_left_physical(to_rect(content), height, scale);
+  state.inner_size = backend_rules::physical_size(to_rect(content), scale);
   const NSWindowStyleMask style = window.styleMask;
   state.fullscreen = (style & NSWindowStyleMaskFullScreen) != 0;
   state.minimized = window.isMiniaturized;
@@ -93,8 +95,8 @@ void MacosBackend::geometry_changed(WindowRecord& record) {
   const double scale = window.backingScaleFactor;
   const NSRect frame = window.frame;
   const NSRect content = [window contentRectForFrameRect:frame];
-  const PhysicalSize size = physical_size(to_rect(content), scale);
-  const PhysicalPosition position = top_left_physical(to_rect(frame), primary_height(), scale);
+  const PhysicalSize size = backend_rules::physical_size(to_rect(content), scale);
+  const PhysicalPosition position = backend_rules::top_left_physical(to_rect(frame), primary_height(), scale);
   if (size.width != record.last_width || size.height != record.last_height) {
     record.last_width = size.width;
     record.last_height = size.height;
@@ -114,4 +116,4 @@ void MacosBackend::geometry_changed(WindowRecord& record) {
   }
 }
 
-}  // namespace playnook::host::macos
+}  // namespace playnook::backend::macos

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace playnook::access {
+namespace playnook::commands {
 
 namespace {
 constexpr std::string_view kPluginPrefix = "plugin:";
@@ -54,4 +54,4 @@ Expected<const Command*> CommandRegistry::lookup(std::string_view key) const {
   return Error{"Command " + std::string(key) + " not found"};
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::commands

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -12,12 +13,11 @@
 
 #include "runtime/access/access_table.h"
 #include "runtime/access/origin.h"
-#include "runtime/expected.h"
-#include "runtime/transport/ipc_request.h"
-#include "runtime/transport/payload.h"
-#include "runtime/transport/reply.h"
+#include "runtime/base/expected.h"
+#include "runtime/commands/payload.h"
+#include "runtime/commands/reply.h"
 
-namespace playnook::access {
+namespace playnook::commands {
 
 // What a command learns about its call. A copy travels with asynchronous commands, so it owns
 // everything it holds.
@@ -27,9 +27,9 @@ struct CommandContext {
   std::string command;  // "open"
   std::string window_label;
   std::string webview_label;
-  Origin origin;
-  std::vector<Grant> grants;  // the grants that admitted the call; empty for unchecked commands
-  nlohmann::json options;     // the call's options (fallback path), else null
+  access::Origin origin;
+  std::vector<access::Grant> grants;  // the grants that admitted the call; empty for unchecked commands
+  nlohmann::json options;             // the call's options (fallback path), else null
 };
 
 // A handler returns the reply, or an error whose message becomes the rejection string.
@@ -76,4 +76,4 @@ struct KeyParts {
 };
 std::optional<KeyParts> split_command_key(std::string_view key);
 
-}  // namespace playnook::access
+}  // namespace playnook::commands

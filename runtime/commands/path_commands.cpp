@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/transport/dispatch_args.h"
+#include "runtime/commands/argument_reader.h"
 
-namespace playnook::access {
+namespace playnook::commands {
 namespace {
 
 std::vector<std::string_view> segments(std::string_view path) {
@@ -170,14 +170,14 @@ Expected<std::string> resolve_base_directory(BaseDirectory directory, std::strin
 void register_path_commands(CommandRegistry& registry, std::string identifier) {
   const auto with_path = [](std::string_view command, auto compute) {
     return [command, compute](const CommandContext&, const Payload& payload) -> Expected<Reply> {
-      auto path = Args(command, payload).string("path");
+      auto path = ArgumentReader(command, payload).string("path");
       if (!path) return path.error();
       return Reply::json(compute(*path));
     };
   };
   const auto with_paths = [](std::string_view command, auto compute) {
     return [command, compute](const CommandContext&, const Payload& payload) -> Expected<Reply> {
-      auto paths = Args(command, payload).strings("paths");
+      auto paths = ArgumentReader(command, payload).strings("paths");
       if (!paths) return paths.error();
       return Reply::json(compute(*paths));
     };
@@ -193,7 +193,7 @@ void register_path_commands(CommandRegistry& registry, std::string identifier) {
                  return resolve_paths(p, current_directory());
                }));
   registry.add("path", "basename", [](const CommandContext&, const Payload& payload) -> Expected<Reply> {
-    const Args args("basename", payload);
+    const ArgumentReader args("basename", payload);
     auto path = args.string("path");
     if (!path) return path.error();
     auto ext = args.optional_string("ext");
@@ -202,7 +202,7 @@ void register_path_commands(CommandRegistry& registry, std::string identifier) {
   });
   registry.add("path", "resolve_directory",
                [identifier = std::move(identifier)](const CommandContext&, const Payload& payload) -> Expected<Reply> {
-                 const Args args("resolve_directory", payload);
+                 const ArgumentReader args("resolve_directory", payload);
                  auto number = args.unsigned_number("directory");
                  if (!number) return number.error();
                  if (*number < 1 || *number > static_cast<std::uint64_t>(BaseDirectory::template_dir)) {
@@ -220,4 +220,4 @@ void register_path_commands(CommandRegistry& registry, std::string identifier) {
                });
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::commands

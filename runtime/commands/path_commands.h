@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/base/expected.h"
 #include "runtime/commands/command_registry.h"
-#include "runtime/expected.h"
 
-namespace playnook::access {
+namespace playnook::commands {
 
 // Path arithmetic with POSIX rules ("/" separator, no drive letters), as page scripts know it:
 // normalize keeps a trailing "/", join and normalize give "." for an empty result, and resolve
@@ -61,4 +61,4 @@ Expected<std::string> resolve_base_directory(BaseDirectory directory, std::strin
 // "is_absolute" and "resolve_directory". All run synchronously: they do no I/O.
 void register_path_commands(CommandRegistry& registry, std::string identifier);
 
-}  // namespace playnook::access
+}  // namespace playnook::commands

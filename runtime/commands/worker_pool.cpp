@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace playnook::access {
+namespace playnook::commands {
 
 WorkerPool::WorkerPool(std::size_t threads) {
   const std::size_t count = std::clamp<std::size_t>(threads, 1, 16);
@@ -55,4 +55,4 @@ void WorkerPool::run() {
   }
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::commands

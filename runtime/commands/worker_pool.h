@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace playnook::access {
+namespace playnook::commands {
 
 class WorkerPool {
  public:
@@ -39,4 +39,4 @@ class WorkerPool {
   std::vector<std::thread> workers_;  // last member: threads start after the rest is built
 };
 
-}  // namespace playnook::access
+}  // namespace playnook::commands

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "runtime/access/access_table.h"
+#include "runtime/base/expected.h"
 #include "runtime/context/asset_store.h"
 #include "runtime/context/default_icon.h"
 #include "runtime/context/manifest.h"
 #include "runtime/context/package_info.h"
 #include "runtime/context/runtime_settings.h"
-#include "runtime/expected.h"
 
 namespace playnook::context {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/base/expected.h"
 #include "runtime/context/manifest.h"
 #include "runtime/context/semver.h"
-#include "runtime/expected.h"
 
 namespace playnook::context {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
 
 namespace playnook::context {
 

@@ -1,6 +1,6 @@
 #include "runtime/recovery/crash_guard.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 bool CrashGuard::allow_reload(Clock::time_point now) {
   while (!reloads_.empty() && now - reloads_.front() >= window_) reloads_.pop_front();
@@ -9,4 +9,4 @@ bool CrashGuard::allow_reload(Clock::time_point now) {
   return true;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

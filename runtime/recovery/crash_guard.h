@@ -8,7 +8,7 @@
 
 #include "runtime/recovery/load_timings.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 class CrashGuard {
  public:
@@ -26,4 +26,4 @@ class CrashGuard {
   std::deque<Clock::time_point> reloads_;
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

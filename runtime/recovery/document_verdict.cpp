@@ -2,15 +2,15 @@
 
 #include "runtime/url/url.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 namespace {
 std::string_view without_fragment(std::string_view address) { return address.substr(0, address.find('#')); }
 }  // namespace
 
 bool same_page(std::string_view a, std::string_view b) {
-  auto first = parse_url(a);
-  auto second = parse_url(b);
+  auto first = url::parse_url(a);
+  auto second = url::parse_url(b);
   if (!first || !second) return without_fragment(a) == without_fragment(b);
   return first->scheme == second->scheme && first->host == second->host &&
          first->effective_port() == second->effective_port() && first->path == second->path &&
@@ -25,4 +25,4 @@ bool is_site_trouble(std::string_view home, const ArrivedDocument& document, boo
   return recovering && server_error;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

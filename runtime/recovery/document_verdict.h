@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 struct ArrivedDocument {
   std::string_view requested;  // the address the load was for
@@ -22,4 +22,4 @@ bool is_site_trouble(std::string_view home, const ArrivedDocument& document, boo
 // fragment is left out. Addresses that cannot be read are compared as text, without fragment.
 bool same_page(std::string_view a, std::string_view b);
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 using std::chrono::seconds;
 
@@ -33,4 +33,4 @@ inline constexpr seconds kCrashWindow{60};
 static_assert(kWatchdogSteps.front() < kRevealFallback, "the first load watch must end before the reveal fallback");
 static_assert(kRetrySteps.back() <= kRetryCap, "retries never wait longer than the cap");
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

@@ -5,10 +5,10 @@
 
 #include <chrono>
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 // The time allowed to the next load after `timeouts_in_row` loads in a row were cut off
 // (kWatchdogSteps in load_timings.h).
 std::chrono::milliseconds watchdog_limit(unsigned timeouts_in_row);
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

@@ -1,6 +1,6 @@
 #include "runtime/recovery/notice_action.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 std::optional<NoticeAction> notice_action_for(std::string_view address) {
   if (address == kTryAgainAddress) return NoticeAction::TryAgain;
@@ -8,4 +8,4 @@ std::optional<NoticeAction> notice_action_for(std::string_view address) {
   return std::nullopt;
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

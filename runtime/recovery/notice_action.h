@@ -8,7 +8,7 @@
 
 #include "runtime/recovery/recovery_policy.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 inline constexpr std::string_view kTryAgainAddress = "kestrel://localhost/notice-action/try-again";
 inline constexpr std::string_view kReloadAddress = "kestrel://localhost/notice-action/reload";
@@ -16,4 +16,4 @@ inline constexpr std::string_view kReloadAddress = "kestrel://localhost/notice-a
 // The action an address asks for; anything else is none.
 std::optional<NoticeAction> notice_action_for(std::string_view address);
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

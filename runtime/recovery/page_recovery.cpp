@@ -2,9 +2,9 @@
 
 #include "runtime/recovery/notice_action.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
-std::shared_ptr<PageRecovery> PageRecovery::create(const AppHandle& app, std::string label, std::string home,
+std::shared_ptr<PageRecovery> PageRecovery::create(const host::AppHandle& app, std::string label, std::string home,
                                                    NoticePage notice_page) {
   auto recovery = std::make_shared<PageRecovery>(Key{}, app, std::move(label), std::move(home), std::move(notice_page));
   app.watch_network([weak = std::weak_ptr<PageRecovery>(recovery)] {
@@ -23,7 +23,7 @@ void PageRecovery::document_arrived(std::string_view requested, std::string_view
   apply(policy_.document_arrived(ArrivedDocument{requested, address, status}));
 }
 
-void PageRecovery::load_failed(LoadFailure failure, std::string_view address) {
+void PageRecovery::load_failed(backend::LoadFailure failure, std::string_view address) {
   apply(policy_.load_failed(failure, address));
 }
 
@@ -60,4 +60,4 @@ void PageRecovery::apply(const RecoveryStep& step) {
   }
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

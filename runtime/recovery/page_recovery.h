@@ -8,20 +8,20 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/app_handle.h"
+#include "runtime/backend/window_settings.h"
+#include "runtime/host/app_handle.h"
 #include "runtime/recovery/recovery_policy.h"
-#include "runtime/window_settings.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
-class PageRecovery final : public PageTroubleListener, public std::enable_shared_from_this<PageRecovery> {
+class PageRecovery final : public backend::PageTroubleListener, public std::enable_shared_from_this<PageRecovery> {
  public:
   // The application page that tells the user about a notice, e.g. "notice.html?why=no-network".
   using NoticePage = std::function<std::string(Notice)>;
 
   // Main thread. For the window `label` (not yet built) whose own address is `home`; the result
   // goes into the window's settings as its trouble listener.
-  static std::shared_ptr<PageRecovery> create(const AppHandle& app, std::string label, std::string home,
+  static std::shared_ptr<PageRecovery> create(const host::AppHandle& app, std::string label, std::string home,
                                               NoticePage notice_page);
 
   struct Key {  // only create() builds one
@@ -29,7 +29,7 @@ class PageRecovery final : public PageTroubleListener, public std::enable_shared
     friend class PageRecovery;
     Key() = default;
   };
-  PageRecovery(Key, AppHandle app, std::string label, std::string home, NoticePage notice_page)
+  PageRecovery(Key, host::AppHandle app, std::string label, std::string home, NoticePage notice_page)
       : app_(std::move(app)),
         label_(std::move(label)),
         notice_page_(std::move(notice_page)),
@@ -38,7 +38,7 @@ class PageRecovery final : public PageTroubleListener, public std::enable_shared
   void load_started(std::string_view address) override;
   void load_progressed() override;
   void document_arrived(std::string_view requested, std::string_view address, int status) override;
-  void load_failed(LoadFailure failure, std::string_view address) override;
+  void load_failed(backend::LoadFailure failure, std::string_view address) override;
   void load_ended_quietly() override;
   void page_process_ended() override;
   void notice_request(std::string_view address) override;
@@ -47,10 +47,10 @@ class PageRecovery final : public PageTroubleListener, public std::enable_shared
  private:
   void apply(const RecoveryStep& step);
 
-  AppHandle app_;
+  host::AppHandle app_;
   std::string label_;
   NoticePage notice_page_;
   RecoveryPolicy policy_;
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

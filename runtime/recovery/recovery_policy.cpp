@@ -3,15 +3,15 @@
 #include "runtime/recovery/load_watchdog.h"
 #include "runtime/recovery/retry_schedule.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 namespace {
-Notice notice_for(LoadFailure failure) {
+Notice notice_for(backend::LoadFailure failure) {
   switch (failure) {
-    case LoadFailure::NoNetwork: return Notice::NoNetwork;
-    case LoadFailure::NotAnswering: return Notice::NotAnswering;
-    case LoadFailure::SecureConnection: return Notice::SecureConnection;
-    case LoadFailure::TimedOut: return Notice::TimedOut;
+    case backend::LoadFailure::NoNetwork: return Notice::NoNetwork;
+    case backend::LoadFailure::NotAnswering: return Notice::NotAnswering;
+    case backend::LoadFailure::SecureConnection: return Notice::SecureConnection;
+    case backend::LoadFailure::TimedOut: return Notice::TimedOut;
   }
   return Notice::NotAnswering;
 }
@@ -70,7 +70,7 @@ RecoveryStep RecoveryPolicy::document_arrived(const ArrivedDocument& document) {
   return step;
 }
 
-RecoveryStep RecoveryPolicy::load_failed(LoadFailure failure, std::string_view address) {
+RecoveryStep RecoveryPolicy::load_failed(backend::LoadFailure failure, std::string_view address) {
   if (!loading_) return {};
   if (!address.empty()) loading_address_ = address;
   end_load();
@@ -176,4 +176,4 @@ RecoveryStep RecoveryPolicy::page_process_ended(Clock::time_point now) {
   return show(Notice::Crashed);
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/backend/load_failure.h"
 #include "runtime/recovery/crash_guard.h"
 #include "runtime/recovery/document_verdict.h"
-#include "runtime/recovery/load_failure.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 // The notice shown in place of a page that is not there.
 enum class Notice { NoNetwork, NotAnswering, SecureConnection, TimedOut, SiteTrouble, Crashed };
@@ -53,7 +53,7 @@ class RecoveryPolicy {
   RecoveryStep document_arrived(const ArrivedDocument& document);
   // The load failed, before or after a document of it was committed; `address` is the address it
   // was asked for as known by now (empty: as it was started).
-  RecoveryStep load_failed(LoadFailure failure, std::string_view address = {});
+  RecoveryStep load_failed(backend::LoadFailure failure, std::string_view address = {});
   // The load ended without a document and without trouble worth a notice (cancelled, refused,
   // a download): a page shown stays as it is; with nothing shown it is still trouble.
   RecoveryStep load_ended_quietly();
@@ -95,4 +95,4 @@ class RecoveryPolicy {
   unsigned timeouts_in_row_ = 0;
 };
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

@@ -1,6 +1,6 @@
 #include "runtime/recovery/retry_schedule.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 std::chrono::milliseconds retry_delay(unsigned failures) {
   if (failures == 0) failures = 1;
@@ -8,4 +8,4 @@ std::chrono::milliseconds retry_delay(unsigned failures) {
   return kRetrySteps[failures - 1];
 }
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

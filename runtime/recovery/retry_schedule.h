@@ -6,11 +6,11 @@
 
 #include "runtime/recovery/load_timings.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 
 inline constexpr std::chrono::milliseconds kRetryDelayCap{kRetryCap};
 
 // The wait after the `failures`-th failed load in a row (counted from 1).
 std::chrono::milliseconds retry_delay(unsigned failures);
 
-}  // namespace playnook::host
+}  // namespace playnook::recovery

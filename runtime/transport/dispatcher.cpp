@@ -7,14 +7,14 @@
 
 #include "runtime/access/access_query.h"
 
-namespace playnook::access {
+namespace playnook::transport {
 namespace {
 
 // Calls the backend's respond at most once, whichever thread gets there first.
 class ReplyOnce {
  public:
   explicit ReplyOnce(Dispatcher::Respond respond) : respond_(std::move(respond)) {}
-  void send(Reply reply) {
+  void send(commands::Reply reply) {
     if (!sent_.exchange(true)) respond_(std::move(reply));
   }
 
@@ -24,40 +24,41 @@ class ReplyOnce {
 };
 
 // Never throws: a failing or throwing handler becomes an error reply.
-Reply run_handler(const CommandHandler& handler, const CommandContext& context, const Payload& payload) {
+commands::Reply run_handler(const commands::CommandHandler& handler, const commands::CommandContext& context,
+                            const commands::Payload& payload) {
   try {
     auto result = handler(context, payload);
-    if (!result) return Reply::error(result.error().message);
+    if (!result) return commands::Reply::error(result.error().message);
     return std::move(*result);
   } catch (const std::exception& e) {
-    return Reply::error("Command " + context.key + " failed: " + e.what());
+    return commands::Reply::error("Command " + context.key + " failed: " + e.what());
   } catch (...) {
-    return Reply::error("Command " + context.key + " failed");
+    return commands::Reply::error("Command " + context.key + " failed");
   }
 }
 
 }  // namespace
 
-Origin classify_call_origin(const IncomingCall& call, const CallSource& source) {
-  if (call.path == CallPath::primary) return classify_origin(call.origin);
+access::Origin classify_call_origin(const IncomingCall& call, const CallSource& source) {
+  if (call.path == CallPath::primary) return access::classify_origin(call.origin);
   if (source.frame) {
-    if (source.frame->main_frame) return classify_origin(source.frame->origin);
-    return RemoteOrigin{source.frame->origin};
+    if (source.frame->main_frame) return access::classify_origin(source.frame->origin);
+    return access::RemoteOrigin{source.frame->origin};
   }
-  const auto claimed = parse_serialized_origin(call.origin);
-  if (!claimed || claimed != document_origin(source.webview_address)) return unreadable_origin();
-  return classify_origin(call.origin);
+  const auto claimed = access::parse_serialized_origin(call.origin);
+  if (!claimed || claimed != access::document_origin(source.webview_address)) return access::unreadable_origin();
+  return access::classify_origin(call.origin);
 }
 
-Dispatcher::Dispatcher(std::string invoke_key, const AccessTable& table, CommandRegistry registry, WorkerPool& pool,
-                       int report_fd)
+Dispatcher::Dispatcher(std::string invoke_key, const access::AccessTable& table, commands::CommandRegistry registry,
+                       commands::WorkerPool& pool, int report_fd)
     : key_check_(std::move(invoke_key), report_fd), table_(table), registry_(std::move(registry)), pool_(pool) {}
 
 void Dispatcher::dispatch(IncomingCall call, const CallSource& source, Respond respond) const {
   if (!key_check_.check(call.invoke_key)) return;  // no reply: the caller must not learn anything
   auto reply = std::make_shared<ReplyOnce>(std::move(respond));
 
-  CommandContext context;
+  commands::CommandContext context;
   context.key = call.cmd;
   context.window_label = source.window_label;
   context.webview_label = source.webview_label;
@@ -66,10 +67,10 @@ void Dispatcher::dispatch(IncomingCall call, const CallSource& source, Respond r
 
   // The access check comes before the lookup, so a caller without a grant cannot probe which
   // commands exist.
-  if (needs_access_check(call.cmd, table_.app_commands())) {
+  if (access::needs_access_check(call.cmd, table_.app_commands())) {
     auto grants = table_.query(call.cmd, source.window_label, source.webview_label, context.origin);
     if (!grants) {
-      reply->send(Reply::error("Command " + call.cmd + " not allowed by ACL"));
+      reply->send(commands::Reply::error("Command " + call.cmd + " not allowed by ACL"));
       return;
     }
     context.grants = std::move(*grants);
@@ -77,15 +78,15 @@ void Dispatcher::dispatch(IncomingCall call, const CallSource& source, Respond r
 
   const auto command = registry_.lookup(call.cmd);
   if (!command) {
-    reply->send(Reply::error(command.error().message));
+    reply->send(commands::Reply::error(command.error().message));
     return;
   }
-  const Command& found = **command;
+  const commands::Command& found = **command;
   context.plugin = found.plugin;
   context.command = found.name;
 
   if (call.payload_error) {
-    reply->send(Reply::error(*call.payload_error));
+    reply->send(commands::Reply::error(*call.payload_error));
     return;
   }
 
@@ -99,7 +100,7 @@ void Dispatcher::dispatch(IncomingCall call, const CallSource& source, Respond r
       pool_.submit([reply, handler = found.handler, context = std::move(context), payload = std::move(call.payload)]() {
         reply->send(run_handler(handler, context, payload));
       });
-  if (!queued) reply->send(Reply::error("Command " + call.cmd + " failed: the host is shutting down"));
+  if (!queued) reply->send(commands::Reply::error("Command " + call.cmd + " failed: the host is shutting down"));
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::transport

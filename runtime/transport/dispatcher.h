@@ -11,9 +11,9 @@
 #include "runtime/commands/worker_pool.h"
 #include "runtime/transport/invoke_key_check.h"
 #include "runtime/transport/ipc_request.h"
-#include "runtime/transport/reply.h"
+#include "runtime/transport/reply_wire.h"
 
-namespace playnook::access {
+namespace playnook::transport {
 
 // The engine's report of the frame that posted a fallback-path message, where the engine gives
 // one: the frame's security origin as text ("scheme://host[:port]", or "null") and whether it is
@@ -45,16 +45,16 @@ struct CallSource {
 // Fallback path with the engine's frame report: the report alone decides, and the page's claim is
 // ignored. Only the top-level frame of an application page is local; a sub-frame is remote with its
 // own origin whatever it is; an opaque origin ("null") matches no grant.
-Origin classify_call_origin(const IncomingCall& call, const CallSource& source);
+access::Origin classify_call_origin(const IncomingCall& call, const CallSource& source);
 
 class Dispatcher {
  public:
-  using Respond = std::function<void(Reply)>;
+  using Respond = std::function<void(commands::Reply)>;
 
   // `table` and `pool` must outlive the dispatcher; tasks on the pool own copies of what they use.
   // `report_fd` receives the invoke-key mismatch lines (standard error outside tests).
-  Dispatcher(std::string invoke_key, const AccessTable& table, CommandRegistry registry, WorkerPool& pool,
-             int report_fd = 2);
+  Dispatcher(std::string invoke_key, const access::AccessTable& table, commands::CommandRegistry registry,
+             commands::WorkerPool& pool, int report_fd = 2);
 
   // Handles one call. Runs on the window thread. In order: the invoke-key test (a mismatch writes
   // one line to standard error and drops the call: `respond` is never called); the origin and the
@@ -70,9 +70,9 @@ class Dispatcher {
 
  private:
   InvokeKeyCheck key_check_;
-  const AccessTable& table_;
-  CommandRegistry registry_;
-  WorkerPool& pool_;
+  const access::AccessTable& table_;
+  commands::CommandRegistry registry_;
+  commands::WorkerPool& pool_;
 };
 
-}  // namespace playnook::access
+}  // namespace playnook::transport

@@ -4,10 +4,10 @@
 #include <optional>
 #include <utility>
 
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 #include "runtime/transport/plain_envelope.h"
 
-namespace playnook::access {
+namespace playnook::transport {
 namespace {
 
 using nlohmann::json;
@@ -36,7 +36,7 @@ Expected<std::vector<std::uint8_t>> bytes_from_array(const json& payload) {
   for (const auto& item : payload) {
     const auto n = as_u32(&item);
     if (!n || *n > 255)
-      return Error{"invalid bytes payload: " + dump_json(item).substr(0, 32) + " is not a byte value"};
+      return Error{"invalid bytes payload: " + base::dump_json(item).substr(0, 32) + " is not a byte value"};
     bytes.push_back(static_cast<std::uint8_t>(*n));
   }
   return bytes;
@@ -56,7 +56,7 @@ void set_payload(IncomingCall& call, json payload, const json* type) {
     }
   } else {
     call.payload = json();
-    call.payload_error = "invalid payloadType " + dump_json(*type).substr(0, 32);
+    call.payload_error = "invalid payloadType " + base::dump_json(*type).substr(0, 32);
   }
 }
 
@@ -67,7 +67,7 @@ std::optional<json> plain_value(std::optional<std::string_view> text) {
   if (!text || *text == "null") return json();
   if (*text == "{}") return json::object();
   if (*text == R"({"customProtocolIpcBlocked":true})") return json{{"customProtocolIpcBlocked", true}};
-  auto parsed = parse_json_bounded(*text, kMaxJsonDepth - 1);
+  auto parsed = base::parse_json_bounded(*text, base::kMaxJsonDepth - 1);
   if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }
@@ -94,7 +94,7 @@ std::optional<IncomingCall> call_from_plain(const PlainEnvelope& envelope) {
 }  // namespace
 
 Expected<IncomingCall> parse_fallback_message(std::string_view text) {
-  if (text.size() <= kMaxJsonTextBytes) {
+  if (text.size() <= base::kMaxJsonTextBytes) {
     if (const auto plain = read_plain_envelope(text)) {
       if (auto call = call_from_plain(*plain)) return std::move(*call);
     }
@@ -103,7 +103,7 @@ Expected<IncomingCall> parse_fallback_message(std::string_view text) {
 }
 
 Expected<IncomingCall> parse_fallback_message_general(std::string_view text) {
-  auto parsed = parse_json_bounded(text);
+  auto parsed = base::parse_json_bounded(text);
   if (!parsed) return Error{"IPC message dropped: " + parsed.error().message};
   json& envelope = *parsed;
   if (!envelope.is_object()) return Error{"IPC message dropped: not a JSON object"};
@@ -122,7 +122,7 @@ Expected<IncomingCall> parse_fallback_message_general(std::string_view text) {
   call.callback = *callback;
   call.error = *error;
   if (const json* key = member(envelope, "__KESTREL_INVOKE_KEY__"); key != nullptr) {
-    call.invoke_key = key->is_string() ? key->get<std::string>() : dump_json(*key);
+    call.invoke_key = key->is_string() ? key->get<std::string>() : base::dump_json(*key);
   }
   if (const json* page = member(envelope, "__KESTREL_PAGE_ORIGIN__"); page != nullptr && page->is_string()) {
     call.origin = page->get<std::string>();
@@ -135,4 +135,4 @@ Expected<IncomingCall> parse_fallback_message_general(std::string_view text) {
   return call;
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::transport

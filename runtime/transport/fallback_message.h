@@ -3,10 +3,10 @@
 
 #include <string_view>
 
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
 #include "runtime/transport/ipc_request.h"
 
-namespace playnook::access {
+namespace playnook::transport {
 
 // Reads one envelope: {cmd, callback, error, payload, options, __KESTREL_INVOKE_KEY__,
 // __KESTREL_PAGE_ORIGIN__, and "payloadType":"bytes" when the payload is an array of byte values}.
@@ -22,4 +22,4 @@ namespace playnook::access {
 Expected<IncomingCall> parse_fallback_message(std::string_view text);
 Expected<IncomingCall> parse_fallback_message_general(std::string_view text);
 
-}  // namespace playnook::access
+}  // namespace playnook::transport

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace playnook::access {
+namespace playnook::transport {
 namespace {
 
 std::string escape_byte(unsigned char c) {
@@ -72,4 +72,4 @@ bool InvokeKeyCheck::check(std::string_view received) const {
   return false;
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::transport

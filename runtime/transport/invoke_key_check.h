@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace playnook::access {
+namespace playnook::transport {
 
 // Written in place of the run's key in the mismatch line: standard error may be collected by
 // anyone, and the key is what keeps pages from reaching the host.
@@ -34,4 +34,4 @@ class InvokeKeyCheck {
   int report_fd_;
 };
 
-}  // namespace playnook::access
+}  // namespace playnook::transport

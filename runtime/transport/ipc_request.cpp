@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 
-namespace playnook::access {
+namespace playnook::transport {
 namespace {
 
 constexpr std::string_view kInvokeKeyHeader = "Kestrel-Invoke-Key";
@@ -233,7 +233,7 @@ std::optional<TransportError> take_ipc_body(IncomingCall& call, std::vector<std:
     return std::nullopt;
   }
   const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-  auto parsed = parse_json_bounded(text);
+  auto parsed = base::parse_json_bounded(text);
   if (!parsed) return bad_request(parsed.error().message);
   call.payload = std::move(*parsed);
   return std::nullopt;
@@ -248,4 +248,4 @@ IpcRequest parse_ipc_request(std::string_view method, std::string_view uri, cons
   return request;
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::transport

@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/transport/dispatch_json.h"
-#include "runtime/transport/payload.h"
+#include "runtime/base/json_text.h"
+#include "runtime/commands/payload.h"
 
-namespace playnook::access {
+namespace playnook::transport {
 
 // Request headers in arrival order. Names compare without regard to ASCII case; a name may repeat.
 // Values are kept as the bytes received, since a value that is not text is an error the caller reports.
@@ -38,12 +38,12 @@ enum class BodyType { json, bytes };
 
 // Largest body read on the primary path, JSON or raw bytes alike: the JSON limit, since a
 // larger body is never wanted and each byte of it is host memory.
-inline constexpr std::size_t kMaxBodyBytes = kMaxJsonTextBytes;
+inline constexpr std::size_t kMaxBodyBytes = base::kMaxJsonTextBytes;
 
 // One host call as the transport delivered it, before the invoke-key test.
 struct IncomingCall {
   std::string cmd;
-  Payload payload;
+  commands::Payload payload;
   std::uint32_t callback = 0;  // success callback identifier
   std::uint32_t error = 0;     // error callback identifier
   std::string invoke_key;
@@ -96,4 +96,4 @@ std::optional<std::string> command_from_ipc_uri(std::string_view uri);
 // Whether a header value is usable text: valid UTF-8 without control characters (tab allowed).
 bool is_header_text(std::string_view value);
 
-}  // namespace playnook::access
+}  // namespace playnook::transport

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 
-namespace playnook::access {
+namespace playnook::transport {
 namespace {
 
 // A cursor over the text; every read either advances past what it read or fails.
@@ -32,7 +32,7 @@ class Scanner {
     while (pos_ < text_.size()) {
       const char c = text_[pos_];
       if (c == '"') return text_.substr(start, pos_++ - start);
-      if (!is_plain_json_char(c)) return std::nullopt;
+      if (!base::is_plain_json_char(c)) return std::nullopt;
       ++pos_;
     }
     return std::nullopt;
@@ -179,4 +179,4 @@ std::optional<PlainEnvelope> read_plain_envelope(std::string_view text) {
   return out;
 }
 
-}  // namespace playnook::access
+}  // namespace playnook::transport

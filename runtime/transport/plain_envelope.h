@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace playnook::access {
+namespace playnook::transport {
 
 // Views into the text: the plain strings without their quotes, payload and options as the JSON
 // text of their values.
@@ -28,4 +28,4 @@ struct PlainEnvelope {
 // The payload and options texts are only delimited here: the caller parses them.
 std::optional<PlainEnvelope> read_plain_envelope(std::string_view text);
 
-}  // namespace playnook::access
+}  // namespace playnook::transport

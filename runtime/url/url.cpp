@@ -6,7 +6,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace playnook {
+namespace playnook::url {
 
 namespace {
 std::string range_text(const UriTextRangeA& range) {
@@ -81,4 +81,4 @@ Expected<Url> parse_url(std::string_view text) {
   return url;
 }
 
-}  // namespace playnook
+}  // namespace playnook::url

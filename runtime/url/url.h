@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/expected.h"
+#include "runtime/base/expected.h"
 
-namespace playnook {
+namespace playnook::url {
 
 struct Url {
   std::string scheme;                 // lower case
@@ -29,4 +29,4 @@ struct Url {
 // Absolute URLs with a scheme and an authority; anything else is an error naming the problem.
 Expected<Url> parse_url(std::string_view text);
 
-}  // namespace playnook
+}  // namespace playnook::url

@@ -14,7 +14,7 @@
 #include "app/compiled_assets.h"
 #include "app/context_worker.h"
 #include "app/notice_pages.h"
-#include "runtime/builder.h"
+#include "runtime/host/builder.h"
 #include "runtime/recovery/page_recovery.h"
 #if defined(__APPLE__)
 #include "backends/macos/macos_backend.h"
@@ -31,20 +31,20 @@ void print(const nlohmann::json& line) {
   std::fflush(stdout);
 }
 
-std::string text(host::LoadFailure failure) {
+std::string text(backend::LoadFailure failure) {
   switch (failure) {
-    case host::LoadFailure::NoNetwork: return "no-network";
-    case host::LoadFailure::NotAnswering: return "not-answering";
-    case host::LoadFailure::SecureConnection: return "secure-connection";
-    case host::LoadFailure::TimedOut: return "timed-out";
+    case backend::LoadFailure::NoNetwork: return "no-network";
+    case backend::LoadFailure::NotAnswering: return "not-answering";
+    case backend::LoadFailure::SecureConnection: return "secure-connection";
+    case backend::LoadFailure::TimedOut: return "timed-out";
   }
   return "?";
 }
 
 // Prints each verdict, then hands it to the window's recovery.
-class PrintingListener final : public host::PageTroubleListener {
+class PrintingListener final : public backend::PageTroubleListener {
  public:
-  explicit PrintingListener(std::shared_ptr<host::PageTroubleListener> inner) : inner_(std::move(inner)) {}
+  explicit PrintingListener(std::shared_ptr<backend::PageTroubleListener> inner) : inner_(std::move(inner)) {}
   void load_started(std::string_view address) override {
     print({{"verdict", "start"}, {"address", address}});
     inner_->load_started(address);
@@ -54,7 +54,7 @@ class PrintingListener final : public host::PageTroubleListener {
     print({{"verdict", "document"}, {"requested", requested}, {"address", address}, {"status", status}});
     inner_->document_arrived(requested, address, status);
   }
-  void load_failed(host::LoadFailure failure, std::string_view address) override {
+  void load_failed(backend::LoadFailure failure, std::string_view address) override {
     print({{"verdict", "failed"}, {"failure", text(failure)}, {"address", address}});
     inner_->load_failed(failure, address);
   }
@@ -76,7 +76,7 @@ class PrintingListener final : public host::PageTroubleListener {
   }
 
  private:
-  std::shared_ptr<host::PageTroubleListener> inner_;
+  std::shared_ptr<backend::PageTroubleListener> inner_;
 };
 
 }  // namespace
@@ -90,22 +90,22 @@ int main(int argc, char** argv) {
   const std::string home = argv[2];
   host::Builder builder = host::Builder::with_defaults();
   builder.setup([address, home](const host::AppHandle& app) {
-    host::WindowSettings settings;
+    backend::WindowSettings settings;
     settings.label = "main";
     settings.title = "Backend contract";
-    settings.content = host::ExternalUrl{address};
-    settings.on_page_load = [](const host::WindowHandle&, const std::string& url, host::PageLoadEvent event) {
-      print({{"load", event == host::PageLoadEvent::Started ? "shows" : "done"}, {"address", url}});
+    settings.content = backend::ExternalUrl{address};
+    settings.on_page_load = [](const host::WindowHandle&, const std::string& url, backend::PageLoadEvent event) {
+      print({{"load", event == backend::PageLoadEvent::Started ? "shows" : "done"}, {"address", url}});
     };
     settings.on_trouble =
-        std::make_shared<PrintingListener>(host::PageRecovery::create(app, "main", home, notice_page));
+        std::make_shared<PrintingListener>(recovery::PageRecovery::create(app, "main", home, notice_page));
     return app.create_window(settings);
   });
   auto app = builder.build(build_context_on_worker(compiled_asset_store()),
 #if defined(__APPLE__)
-                           host::macos::make_macos_backend);
+                           backend::macos::make_macos_backend);
 #else
-                           host::gtk::make_gtk_backend);
+                           backend::gtk::make_gtk_backend);
 #endif
   if (!app) {
     std::fprintf(stderr, "%s\n", app.error().message.c_str());

@@ -10,7 +10,7 @@
 
 #include "backends/gtk/launch_token.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 namespace {
 
 TEST(StartupIdTime, TakesTheDigitsAfterTheLastTimeMarker) {
@@ -68,4 +68,4 @@ TEST(LaunchTokenText, OnlyShortPrintableUtf8IsTaken) {
 }
 
 }  // namespace
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -6,7 +6,7 @@
 
 #include "backends/gtk/page_load_error_kind.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 namespace {
 
 TEST(LoadErrorKind, MapsEngineErrors) {
@@ -49,4 +49,4 @@ TEST(LoadErrorKind, MapsEngineErrors) {
 }
 
 }  // namespace
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -7,7 +7,7 @@
 
 #include "backends/gtk/window_menu_bar.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 namespace {
 
 std::string label_of(GtkWidget* item) {
@@ -57,7 +57,7 @@ TEST(MenuBar, TitlesAndItemsInOrder) {
 }
 
 }  // namespace
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

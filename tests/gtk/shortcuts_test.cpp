@@ -8,7 +8,7 @@
 
 #include "backends/gtk/window_menu_bar.h"
 
-namespace playnook::host::gtk {
+namespace playnook::backend::gtk {
 namespace {
 
 struct Recorder {
@@ -136,4 +136,4 @@ TEST(Shortcuts, QuitWorksFromTheAboutPanel) {
 }
 
 }  // namespace
-}  // namespace playnook::host::gtk
+}  // namespace playnook::backend::gtk

@@ -6,6 +6,10 @@ backends (backends/NAME/), the application (app/). A layer may include its own f
 of the layers below it; a backend never includes another backend; only the entry point
 (app/main.cpp) names a backend, to join the application with it.
 
+Inside the runtime the same holds between its folders, in the order of RUNTIME_ORDER: a folder
+may include its own files and those of the folders before it. Every runtime source sits in one of
+those folders, so a new folder has to take its place in the order.
+
 Usage: check_layers.py [ROOT]   (default: the repository this script is in)
        check_layers.py --self-test   (the check must find each violation planted in bad_tree/)
 """
@@ -16,6 +20,20 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*(?:include|import)\s*"([^"]+)"', re.MULTILINE)
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".mm", ".m")
 
+# The runtime's folders, bottom first.
+RUNTIME_ORDER = (
+    "base",  # vocabulary types, fatal errors, threads, JSON text, the Z85 code: depends on nothing
+    "url",  # the URL type
+    "access",  # the access table engine
+    "context",  # manifest shape, package information, settings, the asset store engine
+    "backend",  # the seam a backend implements: the interface, its configuration, window settings
+    "commands",  # the command registry, worker pool, path commands and what a handler uses
+    "transport",  # host-call wire formats and the dispatcher
+    "host",  # the running host: its state, handles, builder, host calls, events, start-up scripts
+    "recovery",  # a window's page recovery: policy, timings, the driver
+    "backend_rules",  # portable decisions only backends call
+)
+
 
 def layer(path):
     parts = pathlib.PurePosixPath(path).parts
@@ -25,9 +43,20 @@ def layer(path):
         return "backends/" + parts[1]
     if parts[0] == "web":
         return "web/app" if parts[-1] == "app_scripts.h" else "web/runtime"
-    if parts[0] in ("app", "runtime"):
-        return parts[0]
+    if parts[0] == "runtime":
+        return "runtime/" + parts[1] if len(parts) > 2 else "runtime"
+    if parts[0] == "app":
+        return "app"
     return None
+
+
+def top_layer(layer_name):
+    return "runtime" if layer_name and layer_name.startswith("runtime") else layer_name
+
+
+def runtime_rank(layer_name):
+    folder = layer_name.partition("/")[2]
+    return RUNTIME_ORDER.index(folder) if folder in RUNTIME_ORDER else None
 
 
 def allowed(source, included):
@@ -35,6 +64,10 @@ def allowed(source, included):
     src, dst = layer(source), layer(included)
     if dst is None or src is None or src == dst:
         return True
+    if top_layer(src) == top_layer(dst) == "runtime":
+        below = runtime_rank(src), runtime_rank(dst)
+        return None not in below and below[1] <= below[0]
+    src, dst = top_layer(src), top_layer(dst)
     if src == "runtime":
         return dst == "web/runtime"
     if src.startswith("backends/"):
@@ -54,6 +87,8 @@ def violations(root):
             if file.suffix not in SOURCES or not file.is_file():
                 continue
             source = file.relative_to(root).as_posix()
+            if top_layer(layer(source)) == "runtime" and runtime_rank(layer(source)) is None:
+                found.append(f"{source}: runtime sources belong to a folder of RUNTIME_ORDER")
             text = file.read_text(encoding="utf-8", errors="replace")
             for match in INCLUDE.finditer(text):
                 if not allowed(source, match.group(1)):
@@ -64,7 +99,9 @@ def violations(root):
 
 EXPECTED_IN_BAD_TREE = [
     "app/setup_hook.cpp:1: app must not include backends/gtk/gtk_backend.h",
-    "runtime/reaches_up.cpp:1: runtime must not include app/manifest.h",
+    "runtime/base/reaches_up.cpp:1: runtime/base must not include app/manifest.h",
+    "runtime/commands/needs_host.cpp:2: runtime/commands must not include runtime/host/app_handle.h",
+    "runtime/loose.h: runtime sources belong to a folder of RUNTIME_ORDER",
     "backends/gtk/other_backend.cpp:1: backends/gtk must not include backends/macos/window.h",
 ]
 

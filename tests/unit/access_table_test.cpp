@@ -10,7 +10,7 @@
 #include "runtime/access/access_query.h"
 #include "runtime/access/access_table.h"
 #include "runtime/access/permission_catalog.h"
-#include "runtime/commands/core_commands.h"
+#include "runtime/host/core_commands.h"
 #include "tests/access/remote_grants.h"
 
 namespace playnook::access {
@@ -35,10 +35,10 @@ std::string_view key_set_name(std::string_view set_id) {
 
 // The commands the running client registers: the shell plug-in's (the one plug-in the entry
 // point adds) and the host's core sets, as the builder adds them.
-CommandRegistry client_registry() {
+commands::CommandRegistry client_registry() {
   auto context = context::build_context(playnook::application_data(), playnook::compiled_asset_store());
   EXPECT_TRUE(context);
-  CommandRegistry registry;
+  commands::CommandRegistry registry;
   host::Plugin shell = make_shell_plugin();
   registry.add_plugin(shell.name);
   shell.commands(registry);
@@ -50,12 +50,12 @@ CommandRegistry client_registry() {
 // registered without a catalog entry could never be granted. Each command is decided: it has a
 // handler, or its set refuses it on purpose (with the reason, in tools/access/catalog.json).
 TEST(AccessCatalog, EveryCommandIsRegisteredOrDeliberatelyRefused) {
-  const CommandRegistry registry = client_registry();
+  const commands::CommandRegistry registry = client_registry();
   std::set<std::string> catalog_keys;
   for (const SetManifest& manifest : playnook::permission_catalog()) {
     const std::set<std::string_view> refused(manifest.refused.begin(), manifest.refused.end());
     for (const std::string_view command : manifest.commands) {
-      const std::string key = command_key(key_set_name(manifest.id), command);
+      const std::string key = commands::command_key(key_set_name(manifest.id), command);
       catalog_keys.insert(key);
       const bool registered = registry.find(key) != nullptr;
       EXPECT_NE(registered, refused.contains(command))
@@ -97,7 +97,7 @@ TEST(AccessTable, KeysComeGroupedBySetInCatalogOrder) {
   for (const SetManifest& manifest : playnook::permission_catalog()) sets.push_back(key_set_name(manifest.id));
   auto next = sets.begin();
   for (const CommandRecord& command : playnook::compiled_access_records().allowed) {
-    const auto parts = split_command_key(command.key);
+    const auto parts = commands::split_command_key(command.key);
     ASSERT_TRUE(parts) << command.key;
     next = std::find(next, sets.end(), parts->plugin);
     ASSERT_NE(next, sets.end()) << command.key << " comes after a later set's keys";

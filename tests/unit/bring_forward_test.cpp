@@ -1,4 +1,4 @@
-#include "runtime/bring_forward.h"
+#include "runtime/backend_rules/bring_forward.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 namespace {
 
 TEST(BringForward, ThePresentWindowCreatedLastWins) {
@@ -26,4 +26,4 @@ TEST(BringForward, ThePresentWindowCreatedLastWins) {
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "runtime/platform/security_origin.h"
+#include "runtime/backend_rules/security_origin.h"
 #include "runtime/transport/dispatcher.h"
 
 namespace playnook::access {
@@ -34,8 +34,8 @@ AccessTableData test_table() {
 // Collects replies from any thread; each test call uses its own success identifier.
 class Replies {
  public:
-  Dispatcher::Respond respond_for(std::uint32_t id) {
-    return [this, id](Reply reply) {
+  transport::Dispatcher::Respond respond_for(std::uint32_t id) {
+    return [this, id](commands::Reply reply) {
       const std::scoped_lock lock(mutex_);
       ++count_[id];
       last_[id] = std::move(reply);
@@ -55,7 +55,7 @@ class Replies {
     const std::scoped_lock lock(mutex_);
     return count_.size();
   }
-  Reply last(std::uint32_t id) {
+  commands::Reply last(std::uint32_t id) {
     const std::scoped_lock lock(mutex_);
     return last_.at(id);
   }
@@ -68,11 +68,11 @@ class Replies {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::uint32_t, int> count_;
-  std::map<std::uint32_t, Reply> last_;
+  std::map<std::uint32_t, commands::Reply> last_;
   std::map<std::uint32_t, std::thread::id> threads_;
 };
 
-std::string error_text(const Reply& reply) {
+std::string error_text(const commands::Reply& reply) {
   EXPECT_FALSE(reply.ok);
   const auto* text = std::get_if<std::string>(&reply.body);
   return text ? *text : "(not text)";
@@ -82,24 +82,32 @@ class DispatchTest : public ::testing::Test {
  protected:
   DispatchTest() : table_(test_table()) {
     EXPECT_EQ(::pipe(report_), 0);
-    CommandRegistry registry;
-    registry.add("test", "sync", [](const CommandContext& context, const Payload& payload) -> Expected<Reply> {
-      return Reply::json({{"window", context.window_label}, {"payload", std::get<nlohmann::json>(payload)}});
-    });
+    commands::CommandRegistry registry;
+    registry.add(
+        "test", "sync",
+        [](const commands::CommandContext& context, const commands::Payload& payload) -> Expected<commands::Reply> {
+          return commands::Reply::json(
+              {{"window", context.window_label}, {"payload", std::get<nlohmann::json>(payload)}});
+        });
     registry.add(
         "test", "async",
-        [](const CommandContext&, const Payload& payload) -> Expected<Reply> {
+        [](const commands::CommandContext&, const commands::Payload& payload) -> Expected<commands::Reply> {
           std::this_thread::sleep_for(1ms);
-          return Reply::json(std::get<nlohmann::json>(payload));
+          return commands::Reply::json(std::get<nlohmann::json>(payload));
         },
         /*async=*/true);
     registry.add("test", "throws",
-                 [](const CommandContext&, const Payload&) -> Expected<Reply> { throw std::runtime_error("boom"); });
+                 [](const commands::CommandContext&, const commands::Payload&) -> Expected<commands::Reply> {
+                   throw std::runtime_error("boom");
+                 });
     registry.add(
-        "test", "async_throws", [](const CommandContext&, const Payload&) -> Expected<Reply> { throw 42; },
+        "test", "async_throws",
+        [](const commands::CommandContext&, const commands::Payload&) -> Expected<commands::Reply> { throw 42; },
         /*async=*/true);
     registry.add("test", "fails",
-                 [](const CommandContext&, const Payload&) -> Expected<Reply> { return Error{"it failed"}; });
+                 [](const commands::CommandContext&, const commands::Payload&) -> Expected<commands::Reply> {
+                   return Error{"it failed"};
+                 });
     dispatcher_.emplace(std::string(kKey), table_, std::move(registry), pool_, report_[1]);
   }
   ~DispatchTest() override {
@@ -108,8 +116,8 @@ class DispatchTest : public ::testing::Test {
     ::close(report_[1]);
   }
 
-  static IncomingCall call(std::string cmd, std::uint32_t id, std::string key = std::string(kKey)) {
-    IncomingCall c;
+  static transport::IncomingCall call(std::string cmd, std::uint32_t id, std::string key = std::string(kKey)) {
+    transport::IncomingCall c;
     c.cmd = std::move(cmd);
     c.callback = id;
     c.error = id + 1'000'000;
@@ -119,9 +127,10 @@ class DispatchTest : public ::testing::Test {
     return c;
   }
 
-  void dispatch(IncomingCall c, std::string window = "main") {
+  void dispatch(transport::IncomingCall c, std::string window = "main") {
     const std::uint32_t id = c.callback;
-    dispatcher_->dispatch(std::move(c), CallSource{window, window, "kestrel://localhost/"}, replies_.respond_for(id));
+    dispatcher_->dispatch(std::move(c), transport::CallSource{window, window, "kestrel://localhost/"},
+                          replies_.respond_for(id));
   }
 
   std::string stderr_lines() {
@@ -136,9 +145,9 @@ class DispatchTest : public ::testing::Test {
 
   int report_[2] = {-1, -1};
   AccessTable table_;
-  WorkerPool pool_{3};
+  commands::WorkerPool pool_{3};
   Replies replies_;
-  std::optional<Dispatcher> dispatcher_;
+  std::optional<transport::Dispatcher> dispatcher_;
 };
 
 TEST_F(DispatchTest, SyncCommandRepliesInlineOnce) {
@@ -249,30 +258,30 @@ AccessTable open_grant_table() {
 }
 
 // Whether a call of the open command in window "main" passes the access check on a path.
-bool open_admitted(const AccessTable& table, const IncomingCall& call, const CallSource& source) {
-  return table.query("plugin:shell|open", "main", "main", classify_call_origin(call, source)).has_value();
+bool open_admitted(const AccessTable& table, const transport::IncomingCall& call, const transport::CallSource& source) {
+  return table.query("plugin:shell|open", "main", "main", transport::classify_call_origin(call, source)).has_value();
 }
 
 // The primary path as the engine delivers a call: the Origin header of the calling document,
 // read by the transport before the dispatcher sees it.
 bool primary_admitted(const AccessTable& table, const std::string& origin_header, const std::string& committed) {
-  Headers headers;
+  transport::Headers headers;
   headers.add("Kestrel-Invoke-Key", std::string(kKey));
   headers.add("Origin", origin_header);
   headers.add("Kestrel-Callback", "1");
   headers.add("Kestrel-Error", "2");
   headers.add("Content-Type", "application/json");
-  auto request = parse_ipc_head("POST", "ipc://localhost/plugin%3Ashell%7Copen", headers);
-  const auto* call = std::get_if<IncomingCall>(&request);
-  return call != nullptr && open_admitted(table, *call, CallSource{"main", "main", committed});
+  auto request = transport::parse_ipc_head("POST", "ipc://localhost/plugin%3Ashell%7Copen", headers);
+  const auto* call = std::get_if<transport::IncomingCall>(&request);
+  return call != nullptr && open_admitted(table, *call, transport::CallSource{"main", "main", committed});
 }
 
 // The fallback path: the origin the transport script read through the window's `origin` getter.
 bool fallback_admitted(const AccessTable& table, const std::string& reported, const std::string& committed) {
-  IncomingCall call;
-  call.path = CallPath::fallback;
+  transport::IncomingCall call;
+  call.path = transport::CallPath::fallback;
   call.origin = reported;
-  return open_admitted(table, call, CallSource{"main", "main", committed});
+  return open_admitted(table, call, transport::CallSource{"main", "main", committed});
 }
 
 TEST(DispatchOrigin, BothPathsGiveADocumentTheRightsOfItsOrigin) {
@@ -335,16 +344,16 @@ TEST(DispatchOrigin, FallbackTakesOnlyAReportedOriginThatTheWebViewConfirms) {
       {"", "kestrel://localhost/", refused},
   };
   for (const auto& c : cases) {
-    IncomingCall call;
-    call.path = CallPath::fallback;
+    transport::IncomingCall call;
+    call.path = transport::CallPath::fallback;
     call.origin = c.reported;
-    EXPECT_EQ(classify_call_origin(call, CallSource{"main", "main", c.committed}), c.expected)
+    EXPECT_EQ(transport::classify_call_origin(call, transport::CallSource{"main", "main", c.committed}), c.expected)
         << c.reported << " / " << c.committed;
   }
   // The primary path takes the engine's Origin header as it is.
-  IncomingCall primary;
+  transport::IncomingCall primary;
   primary.origin = "https://playnook.example";
-  EXPECT_EQ(classify_call_origin(primary, CallSource{"main", "main", "kestrel://localhost/"}),
+  EXPECT_EQ(transport::classify_call_origin(primary, transport::CallSource{"main", "main", "kestrel://localhost/"}),
             Origin{RemoteOrigin{"https://playnook.example"}});
 }
 
@@ -371,11 +380,11 @@ TEST(DispatchOrigin, MacFrameReportGivesAnOpaqueOriginNoRights) {
       {"kestrel", "localhost", 0, false, false},  // an application page framed inside the site
   };
   for (const auto& c : cases) {
-    IncomingCall call;
-    call.path = CallPath::fallback;
+    transport::IncomingCall call;
+    call.path = transport::CallPath::fallback;
     call.origin = "https://playnook.example";  // whatever the page claims
-    const CallSource source{"main", "main", "https://playnook.example/arcade",
-                            host::frame_report(c.protocol, c.host, c.port, c.main_frame)};
+    const transport::CallSource source{"main", "main", "https://playnook.example/arcade",
+                                       backend_rules::frame_report(c.protocol, c.host, c.port, c.main_frame)};
     EXPECT_EQ(open_admitted(table, call, source), c.admitted)
         << c.protocol << "://" << c.host << ":" << c.port << " main=" << c.main_frame;
   }
@@ -384,7 +393,7 @@ TEST(DispatchOrigin, MacFrameReportGivesAnOpaqueOriginNoRights) {
 TEST(DispatchOrigin, FallbackWithEngineFrameReportIgnoresThePageClaim) {
   struct Case {
     std::string claimed;
-    FrameReport frame;
+    transport::FrameReport frame;
     Origin expected;
   };
   const std::vector<Case> cases = {
@@ -397,10 +406,12 @@ TEST(DispatchOrigin, FallbackWithEngineFrameReportIgnoresThePageClaim) {
       {"", {"null", true}, RemoteOrigin{"null"}},
   };
   for (const auto& c : cases) {
-    IncomingCall call;
-    call.path = CallPath::fallback;
+    transport::IncomingCall call;
+    call.path = transport::CallPath::fallback;
     call.origin = c.claimed;
-    EXPECT_EQ(classify_call_origin(call, CallSource{"main", "main", "kestrel://localhost/", c.frame}), c.expected)
+    EXPECT_EQ(
+        transport::classify_call_origin(call, transport::CallSource{"main", "main", "kestrel://localhost/", c.frame}),
+        c.expected)
         << c.claimed << " / " << c.frame.origin << " main=" << c.frame.main_frame;
   }
 }
@@ -408,7 +419,7 @@ TEST(DispatchOrigin, FallbackWithEngineFrameReportIgnoresThePageClaim) {
 TEST(DispatchWorkerPool, RunsTasksAndStopsCleanly) {
   std::atomic<int> ran{0};
   {
-    WorkerPool pool(2);
+    commands::WorkerPool pool(2);
     EXPECT_EQ(pool.size(), 2u);
     for (int i = 0; i < 100; ++i) EXPECT_TRUE(pool.submit([&ran] { ++ran; }));
     EXPECT_TRUE(pool.submit([] { throw std::runtime_error("escaped"); }));

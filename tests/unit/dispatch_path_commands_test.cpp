@@ -6,7 +6,7 @@
 #include "runtime/commands/path_commands.h"
 #include "runtime/transport/dispatcher.h"
 
-namespace playnook::access {
+namespace playnook::commands {
 namespace {
 
 TEST(DispatchPathCommands, Normalize) {
@@ -152,4 +152,4 @@ TEST(DispatchPathCommands, CommandsDecodeTheirArguments) {
 }
 
 }  // namespace
-}  // namespace playnook::access
+}  // namespace playnook::commands

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app_handle.h"
-#include "runtime/backend.h"
+#include "runtime/backend/backend.h"
+#include "runtime/host/app_handle.h"
 
 namespace playnook::testing {
 
-class FakeBackend : public host::Backend {
+class FakeBackend : public backend::Backend {
  public:
   void attach(host::HostState& state) override { host_ = &state; }
   int run(std::function<void()> on_ready) override {
@@ -41,7 +41,7 @@ class FakeBackend : public host::Backend {
       task();
     }
   }
-  Status create_window(const host::WindowSettings& settings) override {
+  Status create_window(const backend::WindowSettings& settings) override {
     log.push_back("create " + settings.label);
     host_->window_created(settings.label);
     return success();
@@ -61,13 +61,13 @@ class FakeBackend : public host::Backend {
     scripts.emplace_back(std::string(label), script);
     return success();
   }
-  std::optional<host::WindowState> window_state(std::string_view label) override {
+  std::optional<backend::WindowState> window_state(std::string_view label) override {
     if (!host_->has_window(label)) return std::nullopt;
-    host::WindowState state;
+    backend::WindowState state;
     state.title = std::string(label);
     return state;
   }
-  std::vector<host::MonitorInfo> monitors() override { return {}; }
+  std::vector<backend::MonitorInfo> monitors() override { return {}; }
   Status load_url(std::string_view label, const std::string& url) override {
     return record("load_url", std::string(label) + " " + url);
   }
@@ -84,7 +84,7 @@ class FakeBackend : public host::Backend {
   void watch_network(std::function<void()> on_available) override {
     network_watchers.push_back(std::move(on_available));
   }
-  std::optional<host::PhysicalPosition> cursor_position() override { return std::nullopt; }
+  std::optional<backend::PhysicalPosition> cursor_position() override { return std::nullopt; }
 
   std::vector<std::string> log;
   std::vector<std::pair<std::string, std::string>> scripts;

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "runtime/fatal.h"
+#include "runtime/base/fatal.h"
 
 namespace {
 
-using playnook::host::fatal_line;
-using playnook::host::SourcePlace;
+using playnook::base::fatal_line;
+using playnook::base::SourcePlace;
 
 // Stands for fatal(): the place is taken from its default argument, at the caller.
 std::string line_here(SourcePlace where = SourcePlace::current()) { return fatal_line("boom", "why", where); }

@@ -9,33 +9,33 @@
 #include "app/compiled_assets.h"
 #include "app/reveal.h"
 #include "fake_backend.h"
-#include "runtime/builder.h"
+#include "runtime/backend_rules/placement.h"
+#include "runtime/base/z85.h"
 #include "runtime/context/context.h"
-#include "runtime/invoke_key.h"
-#include "runtime/placement.h"
-#include "runtime/startup_scripts.h"
-#include "runtime/z85.h"
+#include "runtime/host/builder.h"
+#include "runtime/host/invoke_key.h"
+#include "runtime/host/startup_scripts.h"
 
 namespace playnook {
 namespace {
 
 using testing::FakeBackend;
 
-host::WindowSettings labelled(std::string label) {
-  host::WindowSettings settings;
+backend::WindowSettings labelled(std::string label) {
+  backend::WindowSettings settings;
   settings.label = std::move(label);
   return settings;
 }
 
 TEST(Z85, EncodesKnownVectors) {
   const std::array<std::uint8_t, 8> hello{0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B};
-  EXPECT_EQ(host::z85_encode(hello), "HelloWorld");
+  EXPECT_EQ(base::z85_encode(hello), "HelloWorld");
   const std::array<std::uint8_t, 32> key{0x8E, 0x0B, 0xDD, 0x69, 0x76, 0x28, 0xB9, 0x1D, 0x8F, 0x24, 0x55,
                                          0x87, 0xEE, 0x95, 0xC5, 0xB0, 0x4D, 0x48, 0x96, 0x3F, 0x79, 0x25,
                                          0x98, 0x77, 0xB4, 0x9C, 0xD9, 0x06, 0x3A, 0xEA, 0xD3, 0xB7};
-  EXPECT_EQ(host::z85_encode(key), "JTKVSB%%)wK0E.X)V>+}o?pNmC{O&4W4b!Ni{Lh6");
-  EXPECT_EQ(host::z85_encode(std::array<std::uint8_t, 4>{}), "00000");
-  EXPECT_EQ(host::z85_encode(std::array<std::uint8_t, 3>{}), std::nullopt);
+  EXPECT_EQ(base::z85_encode(key), "JTKVSB%%)wK0E.X)V>+}o?pNmC{O&4W4b!Ni{Lh6");
+  EXPECT_EQ(base::z85_encode(std::array<std::uint8_t, 4>{}), "00000");
+  EXPECT_EQ(base::z85_encode(std::array<std::uint8_t, 3>{}), std::nullopt);
 }
 
 TEST(InvokeKey, TwentyZ85CharactersAndNewEachDraw) {
@@ -83,7 +83,7 @@ TEST(Builder, PluginsSetUpAtBuildAndHookRunsOnceWhenReadyBeforeAnyWindow) {
     EXPECT_FALSE(app.get_window("splash"));
     return app.create_window(labelled("splash"));
   });
-  auto app = builder.build(test_context(), [&](host::BackendConfig) { return backend; });
+  auto app = builder.build(test_context(), [&](backend::BackendConfig) { return backend; });
   ASSERT_TRUE(app);
   order.push_back("built");
   EXPECT_EQ(app->run(), 0);
@@ -95,7 +95,7 @@ TEST(Builder, FailingPluginSetupFailsTheBuild) {
   auto builder = host::Builder::with_defaults();
   ASSERT_TRUE(
       builder.plugin(host::Plugin{"shell", {}, [](const nlohmann::json&) { return Status(Error{"bad"}); }, {}}));
-  auto app = builder.build(test_context(), [](host::BackendConfig) { return std::make_shared<FakeBackend>(); });
+  auto app = builder.build(test_context(), [](backend::BackendConfig) { return std::make_shared<FakeBackend>(); });
   ASSERT_FALSE(app);
   EXPECT_EQ(app.error().message, "bad");
 }
@@ -133,7 +133,7 @@ TEST(Handles, OperationsFromAnyThreadRunOnTheLoopInIssueOrderAndClosingTheLastWi
 
 TEST(Placement, CentresOnTheFullBoundsInPhysicalPixels) {
   struct Case {
-    host::DisplayBounds display;
+    backend_rules::DisplayBounds display;
     double scale;
     double expected_x, expected_y;
   };
@@ -145,7 +145,7 @@ TEST(Placement, CentresOnTheFullBoundsInPhysicalPixels) {
       {{0, 0, 300, 300}, 1, -60, -60},       // larger than the display
   };
   for (const Case& c : cases) {
-    const auto position = host::centre_on_display(c.display, c.scale, 420, 420);
+    const auto position = backend_rules::centre_on_display(c.display, c.scale, 420, 420);
     EXPECT_EQ(position.x, c.expected_x);
     EXPECT_EQ(position.y, c.expected_y);
   }
@@ -185,13 +185,13 @@ TEST(Reveal, BothTriggersAtOnceRevealExactlyOnce) {
       reveal_fallback_fire(app, *flag);
     });
     go = true;
-    handler(*app.get_window("main"), "http://site/arcade", host::PageLoadEvent::Finished);
+    handler(*app.get_window("main"), "http://site/arcade", backend::PageLoadEvent::Finished);
     fallback.join();
     backend->drain();
     const std::vector<std::string> expected{"create splash", "create main", "show main", "focus main", "close splash"};
     ASSERT_EQ(backend->log, expected) << "round " << round;
     // Later loads find the flag taken.
-    handler(*app.get_window("main"), "http://site/arcade", host::PageLoadEvent::Finished);
+    handler(*app.get_window("main"), "http://site/arcade", backend::PageLoadEvent::Finished);
     backend->drain();
     ASSERT_EQ(backend->log, expected);
   }
@@ -204,9 +204,9 @@ TEST(Reveal, StartedEventsDoNothingAndAMissingSplashIsSkipped) {
   ASSERT_TRUE(app.create_window(labelled("main")));
   auto flag = std::make_shared<std::atomic<bool>>(false);
   auto handler = make_page_load_handler(app, flag);
-  handler(*app.get_window("main"), "x", host::PageLoadEvent::Started);
+  handler(*app.get_window("main"), "x", backend::PageLoadEvent::Started);
   EXPECT_FALSE(*flag);
-  handler(*app.get_window("main"), "x", host::PageLoadEvent::Finished);
+  handler(*app.get_window("main"), "x", backend::PageLoadEvent::Finished);
   backend->drain();
   EXPECT_EQ(backend->log, (std::vector<std::string>{"create main", "show main", "focus main"}));
 }

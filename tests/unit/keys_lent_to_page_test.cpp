@@ -1,8 +1,8 @@
-#include "runtime/keys_lent_to_page.h"
+#include "runtime/backend_rules/keys_lent_to_page.h"
 
 #include <gtest/gtest.h>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 namespace {
 
 TEST(KeysLentToPage, APressComesBackOnceAndOnlyIfLent) {
@@ -28,4 +28,4 @@ TEST(KeysLentToPage, PressesThePageKeptAreForgottenOldestFirst) {
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -1,4 +1,4 @@
-#include "runtime/menu_model.h"
+#include "runtime/backend/menu_model.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace playnook::host {
+namespace playnook::backend {
 namespace {
 
 const AboutMetadata kAbout{"Playnook Arcade", "0.5.0", "", ""};
@@ -169,9 +169,9 @@ TEST(MenuModel, LinuxItemsDropHiddenKindsAndSpareSeparators) {
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::backend
 
-namespace playnook::host {
+namespace playnook::backend {
 namespace {
 
 TEST(MenuModel, WindowCommandsActOnlyWhereTheyMakeSense) {
@@ -204,4 +204,4 @@ TEST(MenuModel, WindowCommandsActOnlyWhereTheyMakeSense) {
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::backend

@@ -46,7 +46,8 @@ TEST(NoticeTable, MatchesTheNoticePage) {
     EXPECT_EQ(found->second.button, row.button);
     EXPECT_EQ(found->second.action, row.action);
     EXPECT_EQ(notice_page(row.notice), "notice.html?why=" + std::string(row.why));
-    EXPECT_EQ(host::notice_action_for(row.action).has_value(), true) << "the button's address is one the client reads";
+    EXPECT_EQ(recovery::notice_action_for(row.action).has_value(), true)
+        << "the button's address is one the client reads";
   }
 }
 

@@ -8,12 +8,13 @@
 #include "app/shell/app_table.h"
 #include "app/shell/open_command.h"
 
-namespace playnook::access {
+namespace playnook::shell {
 namespace {
 
 using nlohmann::json;
 
-std::string run_error(const OpenCommand& command, const Payload& payload, const Origin& caller = LocalOrigin{}) {
+std::string run_error(const OpenCommand& command, const commands::Payload& payload,
+                      const access::Origin& caller = access::LocalOrigin{}) {
   auto result = command.run(payload, caller);
   return result ? "(succeeded)" : result.error().message;
 }
@@ -23,7 +24,7 @@ TEST(OpenCommand, RefusesBadArgumentsWithTheirMessages) {
   ASSERT_TRUE(command);
   const std::string pattern = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
   struct Case {
-    Payload payload;
+    commands::Payload payload;
     std::string message;
   };
   const std::vector<Case> cases = {
@@ -73,21 +74,21 @@ TEST(OpenCommand, RefusesBeforeLaunchingWhatTheSiteMayNotAsk) {
   // The opener does not exist: a call that got as far as launching would fail with an OS error.
   auto command = OpenCommand::create(nullptr, LaunchSettings{"/nonexistent/opener", "/nonexistent"});
   ASSERT_TRUE(command);
-  const Origin site = RemoteOrigin{"https://playnook.example/arcade"};
+  const access::Origin site = access::RemoteOrigin{"https://playnook.example/arcade"};
   const std::string remote_with =
       "invalid args `with` for command `open`: a page of a remote origin may not choose the program that opens an "
       "address; leave `with` out to use the system's default opener";
   const std::string pattern = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
   struct Case {
     json args;
-    Origin caller;
+    access::Origin caller;
     std::string message;
   };
   const std::vector<Case> cases = {
       // The site may open addresses, never choose the program: every `with` value is refused.
       {json{{"path", "https://example.com"}, {"with", "firefox"}}, site, remote_with},
       {json{{"path", "https://example.com"}, {"with", "GIO"}}, site, remote_with},
-      {json{{"path", "https://example.com"}, {"with", "open"}}, RemoteOrigin{""}, remote_with},
+      {json{{"path", "https://example.com"}, {"with", "open"}}, access::RemoteOrigin{""}, remote_with},
       {json{{"path", "file:///etc/passwd"}, {"with", "chromium"}}, site, remote_with},
       // An unknown name is still an unknown name, and a null `with` is no `with`.
       {json{{"path", "https://example.com"}, {"with", "opera"}}, site,
@@ -95,7 +96,7 @@ TEST(OpenCommand, RefusesBeforeLaunchingWhatTheSiteMayNotAsk) {
       {json{{"path", "https://example.com"}, {"with", nullptr}}, site, "No such file or directory (os error 2)"},
       {json{{"path", "https://example.com"}}, site, "No such file or directory (os error 2)"},
       // Control characters, even where the rule's prefix test would pass.
-      {json{{"path", "https://ab\nfile:///etc/passwd"}}, LocalOrigin{},
+      {json{{"path", "https://ab\nfile:///etc/passwd"}}, access::LocalOrigin{},
        "Scoped command argument at position 0 was refused: it holds the control character U+000A"},
       {json{{"path", std::string("https://ab\0 --x", 15)}}, site,
        "Scoped command argument at position 0 was refused: it holds the control character U+0000"},
@@ -141,4 +142,4 @@ TEST(OpenCommand, WithNamesAnApplicationInAnyLetterCase) {
 }
 
 }  // namespace
-}  // namespace playnook::access
+}  // namespace playnook::shell

@@ -21,7 +21,7 @@
 #include "app/shell/launcher.h"
 #include "app/shell/open_command.h"
 
-namespace playnook::access {
+namespace playnook::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,7 +86,7 @@ TEST_F(OpenLauncher, DetachedLaunchRunsInItsOwnSessionOnTheNullDevice) {
   // A descriptor without close-on-exec must not reach the launcher.
   int inherited = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(inherited, 0);
-  auto result = command().run(json{{"path", kAwkwardAddress}}, LocalOrigin{});
+  auto result = command().run(json{{"path", kAwkwardAddress}}, access::LocalOrigin{});
   ::close(inherited);
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_TRUE(result->is_null());
@@ -126,7 +126,7 @@ TEST_F(OpenLauncher, NamedLaunchRunsTheApplicationsProgramDetached) {
   };
   for (const Case& c : cases) {
     fs::remove(record_);
-    auto result = command().run(json{{"path", kAwkwardAddress}, {"with", c.with}}, LocalOrigin{});
+    auto result = command().run(json{{"path", kAwkwardAddress}, {"with", c.with}}, access::LocalOrigin{});
     ASSERT_TRUE(result) << result.error().message;
     Record record = read_record();
     EXPECT_EQ(record.args, c.args) << c.with;
@@ -145,7 +145,7 @@ TEST_F(OpenLauncher, NamedLaunchDoesNotWaitForAProgramThatKeepsRunning) {
   fs::permissions(program, fs::perms::owner_all);
   const OpenCommand open = command();
   auto pending = std::async(std::launch::async, [&open] {
-    return open.run(json{{"path", "https://example.com"}, {"with", "chromium"}}, LocalOrigin{});
+    return open.run(json{{"path", "https://example.com"}, {"with", "chromium"}}, access::LocalOrigin{});
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!fs::exists(pid_file) && std::chrono::steady_clock::now() < deadline) {
@@ -165,7 +165,7 @@ TEST_F(OpenLauncher, NamedLaunchDoesNotWaitForAProgramThatKeepsRunning) {
 
 TEST_F(OpenLauncher, LaunchFailureNamesTheCommandLineAndStatus) {
   // Not installed: reported with the status a shell gives for a command it cannot find.
-  auto missing = command().run(json{{"path", "https://example.com/\"q\""}, {"with", "safari"}}, LocalOrigin{});
+  auto missing = command().run(json{{"path", "https://example.com/\"q\""}, {"with", "safari"}}, access::LocalOrigin{});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message,
             R"(Launcher "safari" "https://example.com/\"q\"" failed with ExitStatus(unix_wait_status(32512)))");
@@ -186,4 +186,4 @@ TEST(OpenLauncherPath, ResolvesOnlyExecutableFilesInAbsoluteDirectories) {
 }
 
 }  // namespace
-}  // namespace playnook::access
+}  // namespace playnook::shell

@@ -6,7 +6,7 @@
 
 #include "app/shell/open_rule.h"
 
-namespace playnook::access {
+namespace playnook::shell {
 namespace {
 
 TEST(OpenRule, BuiltInPatternTestsThePrefix) {
@@ -91,4 +91,4 @@ TEST(OpenRule, SettingChoosesTheRule) {
 }
 
 }  // namespace
-}  // namespace playnook::access
+}  // namespace playnook::shell

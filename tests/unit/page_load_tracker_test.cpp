@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform/navigation_delegate_events.h"
-#include "runtime/recovery/page_load_tracker.h"
+#include "runtime/backend_rules/navigation_delegate_events.h"
+#include "runtime/backend_rules/page_load_tracker.h"
 #include "runtime/recovery/recovery_policy.h"
 
-namespace playnook::host {
+namespace playnook::backend {
 namespace {
 
 using namespace std::chrono_literals;
@@ -36,14 +36,14 @@ std::string text(LoadFailure failure) {
   return "?";
 }
 
-std::string text(Notice notice) {
+std::string text(recovery::Notice notice) {
   switch (notice) {
-    case Notice::NoNetwork: return "no-network";
-    case Notice::NotAnswering: return "not-answering";
-    case Notice::SecureConnection: return "secure-connection";
-    case Notice::TimedOut: return "timed-out";
-    case Notice::SiteTrouble: return "site-trouble";
-    case Notice::Crashed: return "crashed";
+    case recovery::Notice::NoNetwork: return "no-network";
+    case recovery::Notice::NotAnswering: return "not-answering";
+    case recovery::Notice::SecureConnection: return "secure-connection";
+    case recovery::Notice::TimedOut: return "timed-out";
+    case recovery::Notice::SiteTrouble: return "site-trouble";
+    case recovery::Notice::Crashed: return "crashed";
   }
   return "?";
 }
@@ -86,7 +86,7 @@ class Recorder final : public PageTroubleListener {
   }
 
  private:
-  void note(const RecoveryStep& step) {
+  void note(const recovery::RecoveryStep& step) {
     if (step.watch_in) watch_ticket_ = step.watch_ticket;
     if (step.retry_in) retry_ticket_ = step.retry_ticket;
     std::string out;
@@ -100,8 +100,8 @@ class Recorder final : public PageTroubleListener {
     if (!out.empty()) log.push_back(out);
   }
 
-  RecoveryPolicy policy_{std::string(kHome)};
-  RecoveryPolicy::Clock::time_point now_{};
+  recovery::RecoveryPolicy policy_{std::string(kHome)};
+  recovery::RecoveryPolicy::Clock::time_point now_{};
   unsigned retry_ticket_ = 0, watch_ticket_ = 0;
 };
 
@@ -110,22 +110,23 @@ class Recorder final : public PageTroubleListener {
 struct Story {
   const char* name;
   bool shown_first;
-  std::function<void(PageLoadTracker&, Recorder&)> events;
+  std::function<void(backend_rules::PageLoadTracker&, Recorder&)> events;
   std::vector<std::string> expected;
 };
 
 struct Trial {
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
-  PageLoadTracker tracker{recorder, [this](PageLoadEvent event, std::string_view address) {
-                            recorder->log.push_back(std::string(event == PageLoadEvent::Started ? "shows " : "done ") +
-                                                    std::string(address));
-                          }};
+  backend_rules::PageLoadTracker tracker{
+      recorder, [this](PageLoadEvent event, std::string_view address) {
+        recorder->log.push_back(std::string(event == PageLoadEvent::Started ? "shows " : "done ") +
+                                std::string(address));
+      }};
 };
 
 // The start page, loaded and shown (the plain story on WebKitGTK).
-void show_home(PageLoadTracker& t) {
-  t.asked(kHome, LoadAsker::Application);
-  t.asked(kHome, LoadAsker::Page);  // the navigation check sees the application's load too
+void show_home(backend_rules::PageLoadTracker& t) {
+  t.asked(kHome, backend_rules::LoadAsker::Application);
+  t.asked(kHome, backend_rules::LoadAsker::Page);  // the navigation check sees the application's load too
   t.started(kHome);
   t.progressed();
   t.committed(kHome);
@@ -133,7 +134,7 @@ void show_home(PageLoadTracker& t) {
   t.finished();
 }
 
-void check(const Story& story, const std::function<void(PageLoadTracker&)>& first) {
+void check(const Story& story, const std::function<void(backend_rules::PageLoadTracker&)>& first) {
   SCOPED_TRACE(story.name);
   Trial run;
   if (story.shown_first) {
@@ -147,8 +148,8 @@ void check(const Story& story, const std::function<void(PageLoadTracker&)>& firs
 const std::string H(kHome), R(kRoom), D(kDead);
 
 TEST(PageLoadTracker, WebKitGtkStories) {
-  using T = PageLoadTracker;
-  using A = LoadAsker;
+  using T = backend_rules::PageLoadTracker;
+  using A = backend_rules::LoadAsker;
   const Story stories[] = {
       {"a plain load",
        false,
@@ -374,7 +375,7 @@ TEST(PageLoadTracker, WebKitGtkStories) {
        true,
        [](T& t, Recorder&) {
          t.leave();
-         t.asked("about:blank", LoadAsker::Page);
+         t.asked("about:blank", backend_rules::LoadAsker::Page);
          t.started("about:blank");
          t.failed(LoadFailure::NotAnswering, "about:blank");
          EXPECT_FALSE(t.process_ended());
@@ -386,8 +387,8 @@ TEST(PageLoadTracker, WebKitGtkStories) {
 }
 
 // The start page as WKWebView tells of it.
-void show_home_wk(NavigationDelegateEvents& n, PageLoadTracker& t) {
-  t.asked(kHome, LoadAsker::Application);
+void show_home_wk(backend_rules::NavigationDelegateEvents& n, backend_rules::PageLoadTracker& t) {
+  t.asked(kHome, backend_rules::LoadAsker::Application);
   n.action_decided(kHome, true, false, true);
   n.provisional_started(kHome);
   n.main_response(200);
@@ -396,8 +397,8 @@ void show_home_wk(NavigationDelegateEvents& n, PageLoadTracker& t) {
 }
 
 TEST(PageLoadTracker, WKNavigationDelegateStories) {
-  using N = NavigationDelegateEvents;
-  using T = PageLoadTracker;
+  using N = backend_rules::NavigationDelegateEvents;
+  using T = backend_rules::PageLoadTracker;
   struct WkStory {
     const char* name;
     bool shown_first;
@@ -412,7 +413,7 @@ TEST(PageLoadTracker, WKNavigationDelegateStories) {
       {"a redirect to a refused host: the redirect is asked about first, and the failure is the start page's",
        false,
        [](N& n, T& t, Recorder& r) {
-         t.asked(kHome, LoadAsker::Application);
+         t.asked(kHome, backend_rules::LoadAsker::Application);
          n.action_decided(kHome, true, false, true);
          n.provisional_started(kHome);
          n.action_decided(kDead, true, false, true);
@@ -424,7 +425,7 @@ TEST(PageLoadTracker, WKNavigationDelegateStories) {
       {"a refused connection",
        false,
        [](N& n, T& t, Recorder&) {
-         t.asked(kDead, LoadAsker::Application);
+         t.asked(kDead, backend_rules::LoadAsker::Application);
          n.action_decided(kDead, true, false, true);
          n.provisional_started(kDead);
          n.failed(kURLDomain, -1004, kDead, true);
@@ -433,7 +434,7 @@ TEST(PageLoadTracker, WKNavigationDelegateStories) {
       {"a reset after the commit: didFailNavigation, no finish",
        false,
        [](N& n, T& t, Recorder&) {
-         t.asked(kHome, LoadAsker::Application);
+         t.asked(kHome, backend_rules::LoadAsker::Application);
          n.action_decided(kHome, true, false, true);
          n.provisional_started(kHome);
          n.main_response(200);
@@ -444,7 +445,7 @@ TEST(PageLoadTracker, WKNavigationDelegateStories) {
       {"a 404 for the start page",
        false,
        [](N& n, T& t, Recorder&) {
-         t.asked(kHome, LoadAsker::Application);
+         t.asked(kHome, backend_rules::LoadAsker::Application);
          n.action_decided(kHome, true, false, true);
          n.provisional_started(kHome);
          n.main_response(404);
@@ -510,7 +511,7 @@ TEST(PageLoadTracker, WKNavigationDelegateStories) {
   for (const WkStory& story : stories) {
     SCOPED_TRACE(story.name);
     Trial run;
-    NavigationDelegateEvents navigation(run.tracker);
+    backend_rules::NavigationDelegateEvents navigation(run.tracker);
     if (story.shown_first) {
       show_home_wk(navigation, run.tracker);
       run.recorder->log.clear();
@@ -522,9 +523,9 @@ TEST(PageLoadTracker, WKNavigationDelegateStories) {
 
 // What backends read of the tracker besides the verdicts.
 TEST(PageLoadTracker, CommittedAddressApplicationLoadAndNotice) {
-  PageLoadTracker tracker(nullptr, nullptr);
+  backend_rules::PageLoadTracker tracker(nullptr, nullptr);
   EXPECT_EQ(tracker.committed_address(), "");
-  tracker.asked("kestrel://localhost/splash.html", LoadAsker::Application);
+  tracker.asked("kestrel://localhost/splash.html", backend_rules::LoadAsker::Application);
   EXPECT_FALSE(tracker.take_application_load("kestrel://localhost/notice.html"));
   EXPECT_TRUE(tracker.take_application_load("kestrel://localhost/splash.html"));
   EXPECT_FALSE(tracker.take_application_load("kestrel://localhost/splash.html")) << "only once";
@@ -547,4 +548,4 @@ TEST(PageLoadTracker, CommittedAddressApplicationLoadAndNotice) {
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::backend

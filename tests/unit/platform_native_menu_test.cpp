@@ -1,4 +1,4 @@
-#include "runtime/platform/native_menu.h"
+#include "runtime/backend_rules/native_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 namespace {
 
 constexpr std::uint64_t kCmd = kCommandKeyMask;
@@ -63,7 +63,7 @@ const std::vector<Expected> kRows = {
 };
 
 TEST(NativeMenu, DefaultMenuRows) {
-  const auto menu = default_menu(AboutMetadata{"Playnook Arcade", "0.5.0", "", "Playnook"});
+  const auto menu = backend::default_menu(backend::AboutMetadata{"Playnook Arcade", "0.5.0", "", "Playnook"});
   ASSERT_TRUE(menu);
   const std::vector<NativeSubmenu> native = native_menu(*menu);
   ASSERT_EQ(native.size(), kRows.size());
@@ -93,11 +93,12 @@ TEST(NativeMenu, DefaultMenuRows) {
 }
 
 TEST(NativeMenu, KeysAndTitlesOfEditedItems) {
-  Menu menu;
+  backend::Menu menu;
   menu.submenus.push_back({"&App", "", {}});
-  menu.submenus.push_back({"Tools && Games", std::string(kHelpMenuId), {}});
-  MenuItem function_key{MenuItemKind::ToggleFullScreen, "Full &Screen", Shortcut{{}, "F11"}, std::nullopt};
-  MenuItem upper{MenuItemKind::Copy, "Copy", Shortcut{{.command = true}, "C"}, std::nullopt};
+  menu.submenus.push_back({"Tools && Games", std::string(backend::kHelpMenuId), {}});
+  backend::MenuItem function_key{backend::MenuItemKind::ToggleFullScreen, "Full &Screen", backend::Shortcut{{}, "F11"},
+                                 std::nullopt};
+  backend::MenuItem upper{backend::MenuItemKind::Copy, "Copy", backend::Shortcut{{.command = true}, "C"}, std::nullopt};
   menu.submenus[1].items = {function_key, upper};
   const auto native = native_menu(menu);
   ASSERT_EQ(native.size(), 2u);
@@ -115,4 +116,4 @@ TEST(NativeMenu, KeysAndTitlesOfEditedItems) {
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

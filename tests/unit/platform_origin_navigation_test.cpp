@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/platform/navigation_policy.h"
-#include "runtime/platform/security_origin.h"
+#include "runtime/backend_rules/navigation_policy.h"
+#include "runtime/backend_rules/security_origin.h"
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 namespace {
 
 TEST(SecurityOriginText, FromProtocolHostAndPort) {
@@ -35,7 +35,7 @@ TEST(SecurityOriginText, FromProtocolHostAndPort) {
   for (const auto& c : cases)
     EXPECT_EQ(security_origin_text(c.protocol, c.host, c.port), c.expected)
         << c.protocol << " " << c.host << " " << c.port;
-  const access::FrameReport report = frame_report("kestrel", "localhost", 0, true);
+  const transport::FrameReport report = frame_report("kestrel", "localhost", 0, true);
   EXPECT_EQ(report.origin, "kestrel://localhost");
   EXPECT_TRUE(report.main_frame);
 }
@@ -102,4 +102,4 @@ TEST(NavigationPolicy, ApplicationPagesAreForTheApplicationOnly) {
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

@@ -1,4 +1,4 @@
-#include "runtime/platform/scheme_task_request.h"
+#include "runtime/backend_rules/scheme_task_request.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace playnook::host {
+namespace playnook::backend_rules {
 namespace {
 
 // A stream that hands out `data` in chunks of at most `chunk` bytes, and fails after `fail_after`
@@ -78,7 +78,7 @@ TEST(SchemeTaskRequest, MethodAndHeaders) {
   EXPECT_EQ(task_method(std::nullopt), "GET");
   EXPECT_EQ(task_method(""), "GET");
   EXPECT_EQ(task_method("POST"), "POST");
-  const access::Headers headers = task_headers({{"Origin", "https://playnook.example"}, {"Content-Type", "a/b"}});
+  const transport::Headers headers = task_headers({{"Origin", "https://playnook.example"}, {"Content-Type", "a/b"}});
   EXPECT_EQ(headers.get("origin"), "https://playnook.example");
   EXPECT_EQ(headers.get("content-type"), "a/b");
 }
@@ -105,7 +105,7 @@ TEST(SchemeTaskRequest, JsonPostWithoutAnyBodyWasDroppedByTheEngine) {
       {"OPTIONS", "application/json", 0, false, false},
   };
   for (const auto& c : cases) {
-    access::Headers headers;
+    transport::Headers headers;
     if (c.content_type != nullptr) headers.add("content-type", c.content_type);
     EXPECT_EQ(engine_dropped_body(c.method, headers, c.in_memory_size, c.has_stream), c.dropped)
         << c.method << " " << (c.content_type ? c.content_type : "(none)") << " " << c.in_memory_size << " "
@@ -114,7 +114,7 @@ TEST(SchemeTaskRequest, JsonPostWithoutAnyBodyWasDroppedByTheEngine) {
 }
 
 TEST(SchemeTaskRequest, BodyErrorReplyCarriesStatusMessageAndCorsHeaders) {
-  const SchemeReply reply = body_error_reply(BodyError{413, "too big"}, "https://playnook.example");
+  const backend::SchemeReply reply = body_error_reply(BodyError{413, "too big"}, "https://playnook.example");
   EXPECT_EQ(reply.status, 413);
   EXPECT_EQ(std::string(reply.body.begin(), reply.body.end()), "too big");
   const auto allow = std::ranges::find(reply.headers, std::string("Access-Control-Allow-Origin"),
@@ -124,4 +124,4 @@ TEST(SchemeTaskRequest, BodyErrorReplyCarriesStatusMessageAndCorsHeaders) {
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::backend_rules

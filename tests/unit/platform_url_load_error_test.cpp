@@ -1,11 +1,11 @@
-#include "runtime/platform/url_load_error.h"
+#include "runtime/backend_rules/url_load_error.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string_view>
 
-namespace playnook::host {
+namespace playnook::backend {
 namespace {
 
 struct Case {
@@ -53,10 +53,10 @@ TEST(UrlLoadFailure, MapsErrorsToWhatTheUserIsTold) {
       {"", 0, true, LoadFailure::NotAnswering},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(url_load_failure(c.domain, c.code, c.network_available), c.expected)
+    EXPECT_EQ(backend_rules::url_load_failure(c.domain, c.code, c.network_available), c.expected)
         << c.domain << " " << c.code << " network " << c.network_available;
   }
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::backend

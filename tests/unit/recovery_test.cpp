@@ -15,7 +15,7 @@
 #include "runtime/recovery/recovery_policy.h"
 #include "runtime/recovery/retry_schedule.h"
 
-namespace playnook::host {
+namespace playnook::recovery {
 namespace {
 
 using namespace std::chrono_literals;
@@ -135,13 +135,13 @@ struct Event {
   int at_seconds = 0;                // for Start, Progress, Watch and ProcessEnded
   std::string_view address = kHome;  // for Start, Arrive and Fail (empty: as started)
   int status = 200;                  // for Arrive
-  LoadFailure failure = LoadFailure::NotAnswering;
+  backend::LoadFailure failure = backend::LoadFailure::NotAnswering;
   unsigned ticket = 0;  // for Retry and Watch: 0 = the last ticket handed out
 };
 
 Event start(int at = 0, std::string_view address = kHome) { return {Event::Start, at, address}; }
 Event arrive(int status = 200, std::string_view address = kHome) { return {Event::Arrive, 0, address, status}; }
-Event fail(LoadFailure failure = LoadFailure::NotAnswering, std::string_view address = {}) {
+Event fail(backend::LoadFailure failure = backend::LoadFailure::NotAnswering, std::string_view address = {}) {
   return {Event::Fail, 0, address, 0, failure};
 }
 Event at(Event::Kind kind, int seconds) { return {kind, seconds}; }
@@ -227,11 +227,11 @@ TEST(RecoveryPolicy, StepsForEachStory) {
        {{start(), kWatch},
         {fail(), retry(1s, Notice::NotAnswering)},
         {start(), kWatch},
-        {fail(LoadFailure::NoNetwork), retry(2s, Notice::NoNetwork)},
+        {fail(backend::LoadFailure::NoNetwork), retry(2s, Notice::NoNetwork)},
         {start(), kWatch},
-        {fail(LoadFailure::SecureConnection), retry(3s, Notice::SecureConnection)},
+        {fail(backend::LoadFailure::SecureConnection), retry(3s, Notice::SecureConnection)},
         {start(), kWatch},
-        {fail(LoadFailure::TimedOut), retry(5s, Notice::TimedOut)},
+        {fail(backend::LoadFailure::TimedOut), retry(5s, Notice::TimedOut)},
         {start(), kWatch},
         {arrive(503), retry(8s, Notice::SiteTrouble)}}},
       {"a report without a load under way is not counted twice",
@@ -290,7 +290,7 @@ TEST(RecoveryPolicy, StepsForEachStory) {
        {{start(), kWatch},
         {arrive(), kNothing},
         {start(), kWatch},  // still named after the page shown
-        {fail(LoadFailure::NotAnswering, kRoom), retry(1s, Notice::NotAnswering)},
+        {fail(backend::LoadFailure::NotAnswering, kRoom), retry(1s, Notice::NotAnswering)},
         {{E::Retry}, load(kRoom)},
         {{E::ReloadKey}, load(kRoom)}}},
       {"a load that ends quietly leaves a page shown alone, and is trouble with nothing shown",
@@ -306,7 +306,7 @@ TEST(RecoveryPolicy, StepsForEachStory) {
         {{E::Quiet}, retry(1s, Notice::SiteTrouble)},
         {{E::Retry}, load()},
         {start(), kWatch},
-        {fail(LoadFailure::NoNetwork), retry(2s, Notice::NoNetwork)},
+        {fail(backend::LoadFailure::NoNetwork), retry(2s, Notice::NoNetwork)},
         {start(), kWatch},
         {{E::Quiet}, retry(3s)},  // the notice up stays
         {start(), kWatch},
@@ -400,7 +400,7 @@ TEST(RecoveryPolicy, StepsForEachStory) {
         {at(E::ProcessEnded, 0), notice(Notice::Crashed)},
         {{E::Reload}, kReload},
         {start(), kWatch},
-        {fail(LoadFailure::NoNetwork), retry(1s, Notice::NoNetwork)},
+        {fail(backend::LoadFailure::NoNetwork), retry(1s, Notice::NoNetwork)},
         {start(), kWatch},
         {arrive(), kHide}}},
   };
@@ -427,13 +427,13 @@ TEST(RecoveryPolicy, StepsForEachStory) {
 // The driver turns steps into window operations and timers, in that order.
 TEST(PageRecovery, CarriesOutStepsOnTheWindow) {
   auto backend = std::make_shared<testing::FakeBackend>();
-  auto state = std::make_shared<HostState>(backend);
+  auto state = std::make_shared<host::HostState>(backend);
   backend->attach(*state);
-  AppHandle app(state);
+  host::AppHandle app(state);
   auto recovery = PageRecovery::create(app, "main", "https://site.example/arcade",
                                        [](Notice n) { return "notice-" + std::to_string(static_cast<int>(n)); });
   ASSERT_EQ(backend->network_watchers.size(), 1U);
-  WindowSettings settings;
+  backend::WindowSettings settings;
   settings.label = "main";
   ASSERT_TRUE(app.create_window(settings));
   backend->log.clear();
@@ -441,7 +441,7 @@ TEST(PageRecovery, CarriesOutStepsOnTheWindow) {
   recovery->load_started("https://site.example/arcade");
   ASSERT_EQ(backend->timers.size(), 1U);
   EXPECT_EQ(backend->timers[0].first, 10s);  // the watchdog
-  recovery->load_failed(LoadFailure::NoNetwork, "https://site.example/arcade");
+  recovery->load_failed(backend::LoadFailure::NoNetwork, "https://site.example/arcade");
   backend->drain();
   EXPECT_EQ(backend->log, (std::vector<std::string>{"show_notice main notice-0"}));
   ASSERT_EQ(backend->timers.size(), 2U);
@@ -479,7 +479,7 @@ TEST(PageRecovery, CarriesOutStepsOnTheWindow) {
   // Timers and network reports that arrive after the recovery is gone do nothing.
   auto gone = PageRecovery::create(app, "main", "https://site.example/arcade", [](Notice) { return "n"; });
   gone->load_started("https://site.example/arcade");
-  gone->load_failed(LoadFailure::NotAnswering, "https://site.example/arcade");
+  gone->load_failed(backend::LoadFailure::NotAnswering, "https://site.example/arcade");
   const std::size_t timers = backend->timers.size();
   gone.reset();
   backend->drain();
@@ -492,4 +492,4 @@ TEST(PageRecovery, CarriesOutStepsOnTheWindow) {
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::recovery

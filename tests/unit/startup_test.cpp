@@ -17,8 +17,8 @@
 #include "app/process_setup.h"
 #include "app/reveal.h"
 #include "app/setup_hook.h"
-#include "runtime/detached_thread.h"
-#include "runtime/fatal.h"
+#include "runtime/base/detached_thread.h"
+#include "runtime/base/fatal.h"
 
 namespace playnook {
 namespace {
@@ -37,9 +37,9 @@ TEST(ProcessSetup, NamesTheThreadMainForFatalMessagesOnly) {
     const std::string before = system_thread_name();
     ASSERT_FALSE(before.empty());
     prepare_process();
-    EXPECT_EQ(host::current_thread_name(), "main");
+    EXPECT_EQ(base::current_thread_name(), "main");
     EXPECT_EQ(system_thread_name(), before) << "the system name (the process's, on the main thread) is kept";
-    const std::string line = host::fatal_line("boom", "cause", host::SourcePlace::current());
+    const std::string line = base::fatal_line("boom", "cause", base::SourcePlace::current());
     EXPECT_EQ(line.rfind("thread 'main' failed at ", 0), 0U) << line;
   }).join();
 }
@@ -79,7 +79,7 @@ TEST(RevealFallback, ThreadGetsTheStackItAskedFor) {
   const StackCacheHogs hogs;
   auto stack = std::make_shared<std::promise<std::size_t>>();
   auto result = stack->get_future();
-  ASSERT_TRUE(host::start_detached_thread(kRevealFallbackStack, [stack] {
+  ASSERT_TRUE(base::start_detached_thread(kRevealFallbackStack, [stack] {
     pthread_attr_t attr;
     std::size_t size = 0;
     if (pthread_getattr_np(pthread_self(), &attr) == 0) {

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "runtime/transport/dispatch_json.h"
+#include "runtime/base/json_text.h"
 #include "runtime/transport/fallback_message.h"
 #include "runtime/transport/plain_envelope.h"
 
-namespace playnook::access {
+namespace playnook::transport {
 namespace {
 
 TEST(TransportFallback, DecodesAJsonEnvelope) {
@@ -122,11 +122,12 @@ TEST(TransportFallback, HugeMessageIsRefusedNotCrashed) {
 std::string describe(const Expected<IncomingCall>& read) {
   if (!read) return "error: " + read.error().message;
   const IncomingCall& call = *read;
-  std::string payload = std::holds_alternative<nlohmann::json>(call.payload)
-                            ? dump_json(std::get<nlohmann::json>(call.payload))
-                            : "bytes " + dump_json(nlohmann::json(std::get<std::vector<std::uint8_t>>(call.payload)));
+  std::string payload =
+      std::holds_alternative<nlohmann::json>(call.payload)
+          ? base::dump_json(std::get<nlohmann::json>(call.payload))
+          : "bytes " + base::dump_json(nlohmann::json(std::get<std::vector<std::uint8_t>>(call.payload)));
   return call.cmd + " | " + std::to_string(call.callback) + " " + std::to_string(call.error) + " | " + call.invoke_key +
-         " | " + call.origin + " | " + dump_json(call.options) + " | " + payload + " | " +
+         " | " + call.origin + " | " + base::dump_json(call.options) + " | " + payload + " | " +
          call.payload_error.value_or("-") + " | " + std::to_string(static_cast<int>(call.path));
 }
 
@@ -197,4 +198,4 @@ TEST(TransportFallback, QuickReadingAgreesWithTheGeneralReader) {
 }
 
 }  // namespace
-}  // namespace playnook::access
+}  // namespace playnook::transport

@@ -8,7 +8,7 @@
 
 #include "runtime/transport/invoke_key_check.h"
 
-namespace playnook::access {
+namespace playnook::transport {
 namespace {
 
 constexpr std::string_view kKey = "Ab3.-:+=^!/*?&<>()[]";  // 20 characters of the Z85 alphabet
@@ -113,4 +113,4 @@ TEST(TransportInvokeKey, ClosedReportDescriptorIsHarmless) {
 }
 
 }  // namespace
-}  // namespace playnook::access
+}  // namespace playnook::transport

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/host_calls.h"
+#include "runtime/host/host_calls.h"
 
 namespace playnook::host {
 namespace {
 
-using access::Headers;
+using transport::Headers;
 
 constexpr std::string_view kKey = "0123456789abcdefghij";
 
@@ -38,16 +38,17 @@ std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin()
 class PrimaryPath : public ::testing::Test {
  protected:
   PrimaryPath() : table_(table_data()) {
-    access::CommandRegistry registry;
+    commands::CommandRegistry registry;
     // Synchronous: answers on the calling thread, so the reply is given before on_ipc_request returns.
-    registry.add("test", "echo",
-                 [this](const access::CommandContext&, const access::Payload& payload) -> Expected<access::Reply> {
-                   if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&payload)) {
-                     received_data_ = bytes->data();
-                     return access::Reply::bytes(*bytes);
-                   }
-                   return access::Reply::json(std::get<nlohmann::json>(payload));
-                 });
+    registry.add(
+        "test", "echo",
+        [this](const commands::CommandContext&, const commands::Payload& payload) -> Expected<commands::Reply> {
+          if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&payload)) {
+            received_data_ = bytes->data();
+            return commands::Reply::bytes(*bytes);
+          }
+          return commands::Reply::json(std::get<nlohmann::json>(payload));
+        });
     calls_ = std::make_unique<HostCalls>(std::string(kKey), table_, std::move(registry), std::weak_ptr<HostState>{});
   }
 
@@ -66,7 +67,7 @@ class PrimaryPath : public ::testing::Test {
       if (body) sent_data_ = body->data();
       return std::move(body);
     };
-    calls_->on_ipc_request(request, [this](SchemeReply reply) { replies_.push_back(std::move(reply)); });
+    calls_->on_ipc_request(request, [this](backend::SchemeReply reply) { replies_.push_back(std::move(reply)); });
   }
 
   access::AccessTable table_;
@@ -75,7 +76,7 @@ class PrimaryPath : public ::testing::Test {
   std::size_t limit_ = 0;
   const std::uint8_t* sent_data_ = nullptr;
   const std::uint8_t* received_data_ = nullptr;
-  std::vector<SchemeReply> replies_;
+  std::vector<backend::SchemeReply> replies_;
 };
 
 TEST_F(PrimaryPath, WrongOrMissingKeyReadsNoBody) {
@@ -109,12 +110,12 @@ TEST_F(PrimaryPath, BodiesOverTheLimitAreRefusedWhateverTheirType) {
   for (const Case& c : cases) {
     replies_.clear();
     post(headers(std::string(kKey), c.content_type), std::nullopt);
-    EXPECT_EQ(limit_, access::kMaxBodyBytes);
+    EXPECT_EQ(limit_, transport::kMaxBodyBytes);
     ASSERT_EQ(replies_.size(), 1u) << c.content_type;
     EXPECT_EQ(replies_[0].status, 400);
     EXPECT_EQ(text(replies_[0].body), c.message);
   }
-  EXPECT_EQ(access::kMaxBodyBytes, access::kMaxJsonTextBytes);
+  EXPECT_EQ(transport::kMaxBodyBytes, base::kMaxJsonTextBytes);
 }
 
 TEST_F(PrimaryPath, BodyIsReadOnceAndMovedToTheCommand) {

@@ -4,19 +4,19 @@
 #include <algorithm>
 #include <string>
 
-#include "runtime/transport/reply.h"
+#include "runtime/transport/reply_wire.h"
 
-namespace playnook::access {
+namespace playnook::commands {
 namespace {
 
-std::optional<std::string> header(const HttpResponse& response, std::string_view name) {
+std::optional<std::string> header(const transport::HttpResponse& response, std::string_view name) {
   const auto it = std::find_if(response.headers.begin(), response.headers.end(),
                                [&](const auto& entry) { return entry.first == name; });
   if (it == response.headers.end()) return std::nullopt;
   return it->second;
 }
 
-std::string body_text(const HttpResponse& response) { return {response.body.begin(), response.body.end()}; }
+std::string body_text(const transport::HttpResponse& response) { return {response.body.begin(), response.body.end()}; }
 
 TEST(TransportReply, HttpResponseCarriesTypeOutcomeAndCors) {
   struct Case {
@@ -34,7 +34,7 @@ TEST(TransportReply, HttpResponseCarriesTypeOutcomeAndCors) {
       {Reply{false, nlohmann::json{{"code", 3}}}, "application/json", "error", R"({"code":3})"},
   };
   for (const auto& c : cases) {
-    const auto response = http_response(c.reply, std::string_view("https://playnook.example"));
+    const auto response = transport::http_response(c.reply, std::string_view("https://playnook.example"));
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(header(response, "Content-Type"), c.content_type);
     EXPECT_EQ(header(response, "Kestrel-Response"), c.outcome);
@@ -45,13 +45,14 @@ TEST(TransportReply, HttpResponseCarriesTypeOutcomeAndCors) {
 }
 
 TEST(TransportReply, TransportErrorKeepsItsStatus) {
-  const auto response = http_response(TransportError{405, "only POST and OPTIONS are allowed"}, std::nullopt);
+  const auto response =
+      transport::http_response(transport::TransportError{405, "only POST and OPTIONS are allowed"}, std::nullopt);
   EXPECT_EQ(response.status, 405);
   EXPECT_EQ(header(response, "Kestrel-Response"), "error");
   EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), "*");
   EXPECT_EQ(body_text(response), "only POST and OPTIONS are allowed");
 
-  const auto preflight = http_response(Preflight{"kestrel://localhost", std::nullopt});
+  const auto preflight = transport::http_response(transport::Preflight{"kestrel://localhost", std::nullopt});
   EXPECT_EQ(preflight.status, 200);
   EXPECT_TRUE(preflight.body.empty());
   EXPECT_EQ(header(preflight, "Access-Control-Allow-Origin"), "kestrel://localhost");
@@ -60,8 +61,8 @@ TEST(TransportReply, TransportErrorKeepsItsStatus) {
 
 TEST(TransportReply, InvalidUtf8InAJsonReplyDoesNotThrow) {
   const auto reply = Reply::json(std::string("a\xff"));
-  EXPECT_EQ(body_text(http_response(reply, std::nullopt)), "\"a\xef\xbf\xbd\"");
-  EXPECT_EQ(fallback_reply_script(1, reply), "window.__KESTREL_INTERNALS__.runCallback(1, \"a\\ufffd\")");
+  EXPECT_EQ(body_text(transport::http_response(reply, std::nullopt)), "\"a\xef\xbf\xbd\"");
+  EXPECT_EQ(transport::fallback_reply_script(1, reply), "window.__KESTREL_INTERNALS__.runCallback(1, \"a\\ufffd\")");
 }
 
 TEST(TransportReply, FallbackScriptIsSafeForAnyPayload) {
@@ -85,7 +86,7 @@ TEST(TransportReply, FallbackScriptIsSafeForAnyPayload) {
       {7, Reply::json(std::string("\0)\x1b", 3)), R"(window.__KESTREL_INTERNALS__.runCallback(7, "\u0000)\u001b"))"},
   };
   for (const auto& c : cases) {
-    const auto script = fallback_reply_script(c.id, c.reply);
+    const auto script = transport::fallback_reply_script(c.id, c.reply);
     EXPECT_EQ(script, c.script);
     EXPECT_TRUE(std::all_of(script.begin(), script.end(), [](char ch) {
       return static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7f;
@@ -94,12 +95,12 @@ TEST(TransportReply, FallbackScriptIsSafeForAnyPayload) {
 }
 
 TEST(TransportReply, CallbackFollowsTheOutcome) {
-  IncomingCall call;
+  transport::IncomingCall call;
   call.callback = 10;
   call.error = 20;
-  EXPECT_EQ(reply_callback_id(call, Reply::json(1)), 10u);
-  EXPECT_EQ(reply_callback_id(call, Reply::error("no")), 20u);
+  EXPECT_EQ(transport::reply_callback_id(call, Reply::json(1)), 10u);
+  EXPECT_EQ(transport::reply_callback_id(call, Reply::error("no")), 20u);
 }
 
 }  // namespace
-}  // namespace playnook::access
+}  // namespace playnook::commands

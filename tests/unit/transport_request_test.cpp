@@ -6,7 +6,7 @@
 
 #include "runtime/transport/ipc_request.h"
 
-namespace playnook::access {
+namespace playnook::transport {
 namespace {
 
 constexpr std::string_view kUri = "ipc://localhost/plugin%3Ashell%7Copen";
@@ -188,4 +188,4 @@ TEST(TransportRequest, OptionsIsAPreflight) {
 }
 
 }  // namespace
-}  // namespace playnook::access
+}  // namespace playnook::transport

@@ -1,22 +1,23 @@
-#include "runtime/platform/window_fit.h"
+#include "runtime/backend_rules/window_fit.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-namespace playnook::host {
+namespace playnook::backend {
 namespace {
 
 TEST(WindowFit, TheFirstSizeFitsTheWorkAreaWithFrameAndMenuBar) {
   const Size wanted{1280, 800};
   const std::optional<Size> minimum = Size{360, 600};
-  const FrameExtents openbox{1, 1, 25, 1};  // measured under openbox: a 25-pixel title bar, 1-pixel borders
-  const FrameExtents none{};
+  const backend_rules::FrameExtents openbox{1, 1, 25,
+                                            1};  // measured under openbox: a 25-pixel title bar, 1-pixel borders
+  const backend_rules::FrameExtents none{};
   struct Case {
     std::string what;
     Size work_area;
-    FrameExtents frame;
+    backend_rules::FrameExtents frame;
     double menu_bar;
     Size expected;
   };
@@ -33,17 +34,18 @@ TEST(WindowFit, TheFirstSizeFitsTheWorkAreaWithFrameAndMenuBar) {
       {"unknown monitor: unchanged", {0, 0}, openbox, 26, {1280, 800}},
   };
   for (const Case& c : cases) {
-    const Size fitted = fit_in_work_area(wanted, c.work_area, c.frame, c.menu_bar, minimum);
+    const Size fitted = backend_rules::fit_in_work_area(wanted, c.work_area, c.frame, c.menu_bar, minimum);
     EXPECT_EQ(fitted.width, c.expected.width) << c.what;
     EXPECT_EQ(fitted.height, c.expected.height) << c.what;
   }
 }
 
 TEST(WindowFit, WithoutAMinimumTheWindowKeepsAtLeastOnePixel) {
-  const Size fitted = fit_in_work_area({1280, 800}, {10, 10}, FrameExtents{8, 8, 30, 8}, 0, std::nullopt);
+  const Size fitted =
+      backend_rules::fit_in_work_area({1280, 800}, {10, 10}, backend_rules::FrameExtents{8, 8, 30, 8}, 0, std::nullopt);
   EXPECT_EQ(fitted.width, 1);
   EXPECT_EQ(fitted.height, 1);
 }
 
 }  // namespace
-}  // namespace playnook::host
+}  // namespace playnook::backend

@@ -1,0 +1,99 @@
+#include "runtime/host/host_calls.h"
+
+#include <thread>
+#include <variant>
+
+#include "runtime/host/app_handle.h"
+#include "runtime/transport/fallback_message.h"
+#include "runtime/transport/reply_wire.h"
+
+namespace playnook::host {
+
+backend::SchemeReply to_scheme_reply(transport::HttpResponse response) {
+  backend::SchemeReply reply;
+  reply.status = response.status;
+  for (auto& [name, value] : response.headers) {
+    if (name == "Content-Type")
+      reply.content_type = std::move(value);
+    else
+      reply.headers.emplace_back(std::move(name), std::move(value));
+  }
+  reply.body = std::move(response.body);
+  return reply;
+}
+
+namespace {
+
+// A reply given during dispatch (a refusal, a synchronous command) is on the main thread already:
+// it is answered at once, which saves a turn of the event loop on every such call. Asynchronous
+// commands reply from a pool thread; their answer is handed to the main thread.
+template <typename Answer>
+void answer_on_main_thread(std::thread::id main_thread, const std::weak_ptr<HostState>& state, Answer answer) {
+  if (std::this_thread::get_id() == main_thread) {
+    answer();
+    return;
+  }
+  if (auto host = state.lock()) host->post(std::move(answer));
+}
+
+}  // namespace
+
+HostCalls::HostCalls(std::string invoke_key, const access::AccessTable& table, commands::CommandRegistry registry,
+                     std::weak_ptr<HostState> state)
+    : state_(std::move(state)), dispatcher_(std::move(invoke_key), table, std::move(registry), pool_) {}
+
+void HostCalls::on_ipc_request(const IpcSchemeRequest& request, std::function<void(backend::SchemeReply)> finish) {
+  transport::IpcRequest parsed = transport::parse_ipc_head(request.method, request.uri, request.headers);
+  if (const auto* preflight = std::get_if<transport::Preflight>(&parsed)) {
+    finish(to_scheme_reply(transport::http_response(*preflight)));
+    return;
+  }
+  if (const auto* error = std::get_if<transport::TransportError>(&parsed)) {
+    const auto origin = request.headers.get("Origin");
+    finish(to_scheme_reply(transport::http_response(*error, origin)));
+    return;
+  }
+  auto& call = std::get<transport::IncomingCall>(parsed);
+  // Nothing of the body is read for a caller without the key: not even its size costs memory.
+  if (!dispatcher_.has_run_key(call.invoke_key)) return;
+  std::optional<std::vector<std::uint8_t>> body =
+      request.read_body ? request.read_body(transport::kMaxBodyBytes) : std::vector<std::uint8_t>{};
+  std::optional<transport::TransportError> body_error =
+      body ? transport::take_ipc_body(call, std::move(*body)) : transport::body_too_large(call);
+  if (body_error) {
+    finish(to_scheme_reply(transport::http_response(*body_error, call.origin)));
+    return;
+  }
+  const transport::CallSource source{request.window_label, request.window_label, request.webview_address};
+  std::string origin = call.origin;
+  const std::thread::id main_thread = std::this_thread::get_id();
+  dispatcher_.dispatch(std::move(call), source,
+                       [state = state_, main_thread, finish = std::move(finish),
+                        origin = std::move(origin)](const commands::Reply& reply) {
+                         backend::SchemeReply response = to_scheme_reply(transport::http_response(reply, origin));
+                         answer_on_main_thread(main_thread, state, [finish, response = std::move(response)]() mutable {
+                           finish(std::move(response));
+                         });
+                       });
+}
+
+void HostCalls::on_script_message(std::string_view text, const std::string& window_label,
+                                  const std::string& webview_address, std::optional<transport::FrameReport> frame) {
+  auto call = transport::parse_fallback_message(text);
+  if (!call) return;  // nothing to answer: without readable callback identifiers there is no one to reply to
+  const transport::CallSource source{window_label, window_label, webview_address, std::move(frame)};
+  const std::uint32_t callback = call->callback;
+  const std::uint32_t error = call->error;
+  const std::thread::id main_thread = std::this_thread::get_id();
+  dispatcher_.dispatch(std::move(call.value()), source,
+                       [state = state_, main_thread, window_label, callback, error](const commands::Reply& reply) {
+                         std::string script = transport::fallback_reply_script(reply.ok ? callback : error, reply);
+                         answer_on_main_thread(main_thread, state, [state, window_label, script = std::move(script)] {
+                           auto host = state.lock();
+                           if (host && host->has_window(window_label))
+                             (void)host->backend().evaluate_script(window_label, script);
+                         });
+                       });
+}
+
+}  // namespace playnook::host

@@ -1,0 +1,2 @@
+// A runtime header outside the folders of the layer order.
+#pragma once
