@@ -6,10 +6,6 @@
 #include "runtime/backend/backend.h"
 #include "runtime/backend/backend_config.h"
 
-namespace playnook::host {
-class HostState;
-}
-
 namespace playnook::backend::gtk {
 
 // Initialises GTK (with no command-line arguments: the program ignores its own). Null when

@@ -9,8 +9,6 @@
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/backend_rules/navigation_policy.h"
 #include "runtime/backend_rules/security_origin.h"
-#include "runtime/host/app_handle.h"
-#include "runtime/host/host_calls.h"
 
 using playnook::backend::macos::MacosBackend;
 using playnook::backend::macos::WindowRecord;
