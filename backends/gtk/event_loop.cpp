@@ -43,27 +43,27 @@ void GtkBackend::quit() {
   });
 }
 
+namespace {
+// A task a GLib source runs once; the source owns it and frees it when it is removed.
+using Task = std::function<void()>;
+
+gboolean run_task(gpointer task) {
+  (*static_cast<Task*>(task))();
+  return G_SOURCE_REMOVE;
+}
+
+void free_task(gpointer task) { std::unique_ptr<Task>(static_cast<Task*>(task)).reset(); }
+
+gpointer owned_by_source(Task task) { return std::make_unique<Task>(std::move(task)).release(); }
+}  // namespace
+
 void GtkBackend::wake(std::function<void()> task) {
-  auto* heap_task = new std::function<void()>(std::move(task));  // owned by the idle source
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, owned_by_source(std::move(task)), free_task);
 }
 
 void GtkBackend::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
-  using Task = std::function<void()>;
-  auto owned = std::make_unique<Task>(std::move(task));
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
-      [](gpointer data) -> gboolean {
-        (*static_cast<Task*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      owned.release(), [](gpointer data) { std::unique_ptr<Task>(static_cast<Task*>(data)).reset(); });
+  g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run_task, owned_by_source(std::move(task)),
+                     free_task);
 }
 
 }  // namespace playnook::backend::gtk
