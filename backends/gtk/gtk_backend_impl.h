@@ -126,8 +126,9 @@ class GtkBackend final : public Backend {
   WindowRecord* find(WebKitWebView* view);
 
   const BackendConfig& config() const { return config_; }
-  WebKitWebContext* web_context() const { return web_context_.get(); }
-  WebKitSettings* web_settings() const { return settings_.get(); }
+  // Created on first use (the first window's view), with the settings every view shares.
+  WebKitWebContext* web_context();
+  WebKitSettings* web_settings();
 
  private:
   MenuActions make_menu_actions();
@@ -190,6 +191,10 @@ Size first_window_size(GtkWindow* window, const Size& wanted, const std::optiona
 
 // A window created hidden gets its content size at once.
 void lay_out_hidden_window(GtkWindow* window);
+// The view of a window created hidden runs its page as a visible one, the window still unmapped.
+void run_hidden_view_as_visible(WindowRecord& record);
+// The view of a window shown at creation appears once its first page has committed.
+void show_view_once_committed(WindowRecord& record);
 
 // The view keeps showing new frames once a page has locked the pointer.
 void keep_repainting_after_pointer_lock(WebKitWebView* view);
