@@ -133,6 +133,7 @@ GtkBackend::GtkBackend(BackendConfig config, LaunchToken launch) : config_(std::
   gtk_window_set_auto_startup_notification(FALSE);
   if (!launch.empty()) launch_ = std::move(launch);
   set_default_icon();
+  frame_.ask();  // answered while the splash comes up
   // The web context is created when the first window needs it: after that window is on screen.
   menu_actions_ = make_menu_actions();
 }
@@ -350,8 +351,10 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   gtk_widget_show(column);
 
   if (settings.resizable) {
-    const Size first = first_window_size(record->window, inner, settings.min_inner_size, bar_height);
+    const Size first = first_window_size(record->window, inner, settings.min_inner_size, bar_height, frame_);
     gtk_window_set_default_size(record->window, whole(first.width), whole(first.height) + bar_height);
+    if (settings.decorations && !settings.visible)
+      fit_again_when_the_frame_is_known(*this, settings.label, inner, settings.min_inner_size, bar_height);
   } else {
     // A window that cannot be resized takes the size its content asks for: asked on the column,
     // which holds the web view even before the view is shown.
