@@ -64,8 +64,7 @@ void WindowManagerFrame::ask() {
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return;
   GdkScreen* screen = gdk_display_get_default_screen(display);
-  if (!gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS")))
-    return;
+  if (!gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS"))) return;
   stand_in_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_realize(stand_in_);
   GdkWindow* gdk_window = gtk_widget_get_window(stand_in_);
@@ -80,9 +79,7 @@ void WindowManagerFrame::ask() {
   XFlush(GDK_DISPLAY_XDISPLAY(display));
 }
 
-bool WindowManagerFrame::pending() {
-  return stand_in_ != nullptr && !answer_ && !given_up_;
-}
+bool WindowManagerFrame::pending() { return stand_in_ != nullptr && !answer_ && !given_up_; }
 
 std::optional<backend_rules::FrameExtents> WindowManagerFrame::answer() {
   if (answer_ || stand_in_ == nullptr) return answer_;
@@ -93,8 +90,8 @@ std::optional<backend_rules::FrameExtents> WindowManagerFrame::answer() {
                                         gdk_x11_get_xatom_by_name_for_display(display, "_NET_FRAME_EXTENTS"));
   if (!frame) return std::nullopt;
   const double scale = gdk_window_get_scale_factor(gdk_window);
-  answer_ = backend_rules::FrameExtents{frame->left / scale, frame->right / scale, frame->top / scale,
-                                        frame->bottom / scale};
+  answer_ =
+      backend_rules::FrameExtents{frame->left / scale, frame->right / scale, frame->top / scale, frame->bottom / scale};
   return answer_;
 }
 
@@ -122,7 +119,8 @@ Size first_window_size(GtkWindow* window, const Size& wanted, const std::optiona
   if (monitor == nullptr) return wanted;
   GdkRectangle work{};
   gdk_monitor_get_workarea(monitor, &work);  // logical pixels
-  return backend_rules::fit_in_work_area(wanted, Size{static_cast<double>(work.width), static_cast<double>(work.height)},
+  return backend_rules::fit_in_work_area(wanted,
+                                         Size{static_cast<double>(work.width), static_cast<double>(work.height)},
                                          frame.answer().value_or(kAssumedFrame), menu_bar_height, minimum);
 }
 
