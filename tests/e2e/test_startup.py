@@ -55,6 +55,9 @@ class RevealTest(E2ETestCase):
         ready = self.site.wait_page("/arcade", event="page-ready", timeout=15)
         self.assertTrue(ready["data"]["snapshot"]["bridge"], "the bridge ran in the hidden window")
         self.assertEqual(ready["data"]["snapshot"]["readyState"], "interactive")
+        # Hidden for as long as the page is loading: the image is answered 2.5 s after the
+        # site received its request (journal times are wall-clock times of this machine).
+        image = self.site.wait_request("/slow-resource", timeout=10)
         # Hidden, not held back: the engine runs the page as a visible one (its frames and its
         # fetches at full speed), while the window itself is not on screen.
         running = self.site.run_js(
@@ -65,10 +68,6 @@ class RevealTest(E2ETestCase):
             "return {visibility: document.visibilityState, hidden: document.hidden, frames}", ready)
         self.assertEqual((running["visibility"], running["hidden"]), ("visible", False))
         self.assertGreater(running["frames"], 10, "animation frames run before the reveal")
-        self.assertEqual(self.x.find(MAIN_TITLE, viewable=True), [], "and the window is still not on screen")
-        # Hidden for as long as the page is loading: the image is answered 2.5 s after the
-        # site received its request (journal times are wall-clock times of this machine).
-        image = self.site.wait_request("/slow-resource", timeout=10)
         while time.time() < image["t"] + 2.2:
             self.assertEqual(self.x.find(MAIN_TITLE, viewable=True), [],
                              "main window on screen before its page finished loading")
