@@ -595,6 +595,8 @@ COMPARISONS = [
     ("client", "chromium", LOAD_KEYS),
     ("bare", "chromium", LOAD_KEYS),
     ("client", "splash-floor", ["first_map_ms"]),
+    ("client-before", "splash-floor", ["first_map_ms"]),
+    ("client", "client-before", LOAD_KEYS),
     # The bare window maps at once, so only the load and its costs compare on the heavy page.
     ("client-heavy", "bare-heavy", ["load_ms", "pss_mib", "cpu_ms"]),
     ("bare-engine-defaults", "bare", LOAD_KEYS),
@@ -797,6 +799,7 @@ def main() -> int:
     parser.add_argument("--total", type=int, default=10000)
     parser.add_argument("--compositing-variants", action="store_true",
                         help="also run the bare window with the engine's defaults and the client with compositing on")
+    parser.add_argument("--client-before", help="an earlier build of the client (same site address), run beside it")
     parser.add_argument("--splash-floor", help="the splash's floor program (bench/splash_floor.cpp)")
     parser.add_argument("--only", help="comma-separated kinds of start-up run to keep (no host-call rounds then)")
     parser.add_argument("--json")
@@ -838,6 +841,9 @@ def main() -> int:
             kinds.append(Kind("client-compositing", lambda home: [args.client], env={"LD_PRELOAD": args.force_compositing},
                               splash_title=SPLASH_TITLE, reveal_title=MAIN_TITLE))
 
+    if args.client_before:
+        kinds.append(Kind("client-before", lambda home: [args.client_before], splash_title=SPLASH_TITLE,
+                          reveal_title=MAIN_TITLE))
     # The floor of the splash, and the heavy page in the client and the bare window.
     if args.splash_floor:
         kinds.append(Kind("splash-floor", lambda home: [args.splash_floor], map_only=True))

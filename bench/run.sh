@@ -14,6 +14,7 @@
 #   --transport-only  only the host-call rounds, no start-up pairs (for work on the transports)
 #   --no-build     use the programs given with --client, --bare, --assets, --splash-floor (and
 #                  --site-url, the address compiled into that client) instead of building
+#   --client-before P  an earlier build of the client for the same address, run beside it
 #   --only K,K     only these kinds of start-up run (client, bare, chromium, splash-floor,
 #                  client-heavy, bare-heavy), e.g. --only client,splash-floor --pairs 30
 set -euo pipefail
@@ -45,8 +46,9 @@ while (($#)); do
     --assets) assets=$2; shift ;;
     --splash-floor) floor=$2; shift ;;
     --only) extra+=(--only "$2"); shift ;;
+    --client-before) extra+=(--client-before "$2"); shift ;;
     --site-url) site_url=$2; shift ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
