@@ -193,6 +193,20 @@ void drop_notice(WindowRecord& record);
 // Answers the window's open page dialogs as if cancelled and takes their sheets away.
 void dismiss_dialogs(WindowRecord& record);
 
+// The title bar of `settings` (window_layout.mm): with the full-size content view, the content
+// view spans the window, title bar included, and the page sits below the title bar.
+void apply_title_bar_style(NSWindow* window, const WindowSettings& settings);
+// The page's smallest and largest size as the window's content limits; after the content view is set.
+void apply_size_limits(NSWindow* window, const WindowSettings& settings);
+// The page's place: the window's content layout rectangle, in content-view or screen coordinates.
+NSRect page_frame(NSWindow* window);
+NSRect page_rect_on_screen(NSWindow* window);
+// Puts the page (and its notice) in that place again; after the window's size changed.
+void lay_out_page(WindowRecord& record);
+
+// Brings the application to the front; from macOS 14 a request the system may refuse.
+void activate_application();
+
 // The window's colour shows until the view's first paint.
 void keep_background(WKWebView* view, const std::optional<Color>& color);
 

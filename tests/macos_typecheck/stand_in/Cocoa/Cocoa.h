@@ -38,8 +38,17 @@ APPKIT_EXPORT NSAppearanceName const NSAppearanceNameDarkAqua API_AVAILABLE(maco
 // NSPasteboard reading option (macOS 10.6).
 APPKIT_EXPORT NSString* const NSPasteboardURLReadingFileURLsOnlyKey;
 
+typedef NS_ENUM(NSInteger, NSWindowTitleVisibility) {
+  NSWindowTitleVisible = 0,
+  NSWindowTitleHidden = 1,
+} API_AVAILABLE(macos(10.10));
+
 @interface NSWindow (StandInNewerAPI)
 - (void)performWindowDragWithEvent:(NSEvent*)event API_AVAILABLE(macos(10.11));
+- (void)setStyleMask:(NSWindowStyleMask)styleMask;                      // macOS 10.6
+@property NSWindowTitleVisibility titleVisibility API_AVAILABLE(macos(10.10));
+@property BOOL titlebarAppearsTransparent API_AVAILABLE(macos(10.10));
+@property(readonly) NSRect contentLayoutRect API_AVAILABLE(macos(10.10));
 - (void)endSheet:(NSWindow*)sheetWindow returnCode:(NSModalResponse)returnCode API_AVAILABLE(macos(10.9));
 @end
 
@@ -56,6 +65,7 @@ APPKIT_EXPORT NSString* const NSPasteboardURLReadingFileURLsOnlyKey;
 @end
 
 @interface NSApplication (StandInNewerAPI)
+- (void)activate API_AVAILABLE(macos(14.0));
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;  // macOS 10.6
 @property(strong, nullable) NSMenu* helpMenu;                                 // macOS 10.6
 @property(readonly, strong) NSAppearance* effectiveAppearance API_AVAILABLE(macos(10.14));
