@@ -203,7 +203,10 @@ void MacosBackend::set_up() {
   process_pool_ = [[WKProcessPool alloc] init];
   asset_handler_ = [[PNSchemeHandler alloc] initWithBackend:this ipc:NO];
   ipc_handler_ = [[PNSchemeHandler alloc] initWithBackend:this ipc:YES];
-  if (config_.menu) NSApp.mainMenu = build_main_menu(*config_.menu, delegate_);
+  if (config_.menu) {
+    NSApp.mainMenu = build_main_menu(*config_.menu, delegate_);
+    menu_keys_first_ = backend_rules::menu_keys_first(*config_.menu);
+  }
   start_network_monitor();
 }
 

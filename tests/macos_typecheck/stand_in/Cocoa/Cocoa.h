@@ -14,8 +14,9 @@
 #define YES __objc_yes
 #define NO __objc_no
 
-// NSEventType names of macOS 10.12 (GNUstep has only the older NSLeftMouseDown).
+// NSEventType names of macOS 10.12 (GNUstep has only the older NSLeftMouseDown, NSKeyDown).
 static const NSEventType NSEventTypeLeftMouseDown = NSLeftMouseDown;
+static const NSEventType NSEventTypeKeyDown = NSKeyDown;
 
 // AppKit names Apple deprecated in macOS 10.12 (a warning, so an error under -Werror, at the
 // bundle's minimum system) that GNUstep still offers without a word: any use after this point
