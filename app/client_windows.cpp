@@ -34,6 +34,8 @@ backend::WindowSettings main_window_settings(std::string url, std::string_view p
   settings.window_background = kBackground;
   settings.webview_background = kBackground;
   settings.accept_first_mouse = true;
+  // As browsers hand them to the system: the same command, rule and access as the bridge's call.
+  settings.system_address_command = std::string(kOpenCommand);
   settings.top_frame_scripts.emplace_back(page_bridge);
   settings.on_page_load = std::move(on_page_load);
   return settings;

@@ -284,6 +284,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   auto record = std::make_unique<WindowRecord>();
   record->backend = this;
   record->label = settings.label;
+  record->system_address_command = settings.system_address_command;
   record->load = std::make_unique<backend_rules::PageLoadTracker>(
       settings.on_trouble,
       [this, label = settings.label, handler = settings.on_page_load](PageLoadEvent event, std::string_view address) {
@@ -368,6 +369,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   connect_file_drops(*raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
   connect_page_loads(*raw);
+  // Before the guard: a navigation handed to the system is no navigation of the page's.
+  connect_system_addresses(*raw);
   connect_app_page_guard(*raw);
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);

@@ -52,6 +52,8 @@ struct WindowRecord {
   WebKitWebView* view = nullptr;
   // The page's load life: what each load is, how it ended, the committed address, leaving.
   std::unique_ptr<backend_rules::PageLoadTracker> load;
+  // Where the page's navigations to mail and phone addresses go (WindowSettings).
+  std::optional<std::string> system_address_command;
   // The application's notice page, shown in place of the web view while there is one.
   WebKitWebView* notice_view = nullptr;
   // Order of creation among the backend's windows.
@@ -159,6 +161,8 @@ void connect_script_messages(WindowRecord& record, WebKitUserContentManager* man
 // The application's own pages stay out of other pages' reach; the application's own loads go
 // through load_for_application.
 void connect_app_page_guard(WindowRecord& record);
+// Mail and phone addresses the page navigates to go to the window's open command, if it has one.
+void connect_system_addresses(WindowRecord& record);
 void load_for_application(WindowRecord& record, const std::string& uri);
 
 // Failed loads and ended page processes, told to the window's page-load tracker.

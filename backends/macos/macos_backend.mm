@@ -246,6 +246,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   auto record = std::make_unique<WindowRecord>();
   record->label = settings.label;
   record->always_on_top = settings.always_on_top;
+  record->system_address_command = settings.system_address_command;
   record->load = std::make_unique<backend_rules::PageLoadTracker>(
       settings.on_trouble,
       [this, label = settings.label, handler = settings.on_page_load](PageLoadEvent event, std::string_view address) {

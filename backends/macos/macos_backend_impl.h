@@ -93,6 +93,8 @@ struct WindowRecord {
   std::unique_ptr<backend_rules::PageLoadTracker> load;
   std::unique_ptr<backend_rules::NavigationDelegateEvents> navigation;
   bool always_on_top = false;
+  // Where the page's navigations to mail and phone addresses go (WindowSettings).
+  std::optional<std::string> system_address_command;
   // The colour shown before the first paint, for the notice view too.
   std::optional<Color> view_background;
   // The page's dialogs on screen (a sheet each), answered with their defaults when the window goes.

@@ -9,6 +9,8 @@
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/backend_rules/navigation_policy.h"
 #include "runtime/backend_rules/security_origin.h"
+#include "runtime/host/host_calls.h"
+#include "runtime/host/host_state.h"
 
 using playnook::backend::macos::MacosBackend;
 using playnook::backend::macos::WindowRecord;
@@ -90,10 +92,21 @@ WKNavigationResponsePolicy to_response_policy(backend_rules::Policy policy) {
     decisionHandler(WKNavigationActionPolicyCancel);
     return;
   }
-  // The application's own pages: only the application's own load, or a page of its origin.
   const std::string target = playnook::backend::macos::to_std(action.request.URL.absoluteString);
   WindowRecord* record = [self record];
   const bool main_frame = action.targetFrame.isMainFrame;
+  // A mail or phone address of the page's: the window's open command, as the page shown would
+  // call it; the engine never loads it.
+  if (record != nullptr && main_frame && record->system_address_command &&
+      backend_rules::is_system_address(target)) {
+    decisionHandler(WKNavigationActionPolicyCancel);
+    host::HostState* state = _backend->host();
+    if (state != nullptr && state->calls() != nullptr)
+      state->calls()->on_system_address(*record->system_address_command, target, record->label,
+                                        record->load->committed_address());
+    return;
+  }
+  // The application's own pages: only the application's own load, or a page of its origin.
   const bool by_application = record != nullptr && main_frame && record->load->take_application_load(target);
   WKSecurityOrigin* source = action.sourceFrame.securityOrigin;
   const std::string initiator =

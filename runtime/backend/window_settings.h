@@ -89,6 +89,11 @@ struct WindowSettings {
   std::optional<Color> webview_background;
   // When the window is inactive, the click that activates it also reaches the page.
   bool accept_first_mouse = false;
+  // The host command a top-frame navigation to a mail or phone address is handed to, with the
+  // address as `path`, as a host call from the page shown, under the same access rules (see
+  // backend_rules::is_system_address). Without one such a navigation is left to the engine, which
+  // cancels it quietly.
+  std::optional<std::string> system_address_command;
   // Scripts run at document start in the top-level frame only, after the host's own scripts.
   std::vector<std::string> top_frame_scripts;
   PageLoadHandler on_page_load;
