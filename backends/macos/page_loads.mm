@@ -8,6 +8,7 @@
 
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/backend_rules/navigation_policy.h"
+#include "runtime/backend_rules/page_canvas.h"
 #include "runtime/backend_rules/security_origin.h"
 #include "runtime/host/host_calls.h"
 #include "runtime/host/host_state.h"
@@ -44,8 +45,12 @@ WKNavigationResponsePolicy to_response_policy(backend_rules::Policy policy) {
 }
 
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
-  if (WindowRecord* record = [self record])
-    record->navigation->committed(playnook::backend::macos::to_std(webView.URL.absoluteString));
+  WindowRecord* record = [self record];
+  if (record == nullptr) return;
+  const std::string address = playnook::backend::macos::to_std(webView.URL.absoluteString);
+  if (record->page_canvas)
+    playnook::backend::macos::show_canvas(*record, backend_rules::canvas_for(*record->page_canvas, address));
+  record->navigation->committed(address);
 }
 
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation {
