@@ -2,8 +2,8 @@
 // commits, from the portable rule (backend_rules::canvas_for). It is below everything a page paints,
 // as a browser's default canvas is, so every page's own background still wins, the body's
 // included (a rule on the root element would stop the body's background from filling the window).
-#include "backends/gtk/gtk_backend_impl.h"
 #include "runtime/backend_rules/page_canvas.h"
+#include "backends/gtk/gtk_backend_impl.h"
 
 namespace playnook::backend::gtk {
 

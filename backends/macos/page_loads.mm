@@ -102,8 +102,7 @@ WKNavigationResponsePolicy to_response_policy(backend_rules::Policy policy) {
   const bool main_frame = action.targetFrame.isMainFrame;
   // A mail or phone address of the page's: the window's open command, as the page shown would
   // call it; the engine never loads it.
-  if (record != nullptr && main_frame && record->system_address_command &&
-      backend_rules::is_system_address(target)) {
+  if (record != nullptr && main_frame && record->system_address_command && backend_rules::is_system_address(target)) {
     decisionHandler(WKNavigationActionPolicyCancel);
     host::HostState* state = _backend->host();
     if (state != nullptr && state->calls() != nullptr)

@@ -97,8 +97,8 @@ void HostCalls::on_script_message(std::string_view text, const std::string& wind
                        });
 }
 
-void HostCalls::on_system_address(const std::string& command, std::string_view address,
-                                  const std::string& window_label, const std::string& webview_address) {
+void HostCalls::on_system_address(const std::string& command, std::string_view address, const std::string& window_label,
+                                  const std::string& webview_address) {
   transport::IncomingCall call;
   call.cmd = command;
   call.payload = nlohmann::json{{"path", std::string(address)}};

@@ -28,7 +28,7 @@ TEST(PageCanvas, TheSiteAndTheApplicationKeepTheirColourOtherOriginsGetWhite) {
       {"kestrel://localhost/notice.html?why=offline", true},
       {site + "/arcade", true},
       {site + "/api/auth/callback?code=1", true},
-      {"blob:" + site + "/0b6f", true},  // a blob the site made is the site's
+      {"blob:" + site + "/0b6f", true},      // a blob the site made is the site's
       {"http://127.0.0.1:1/arcade", false},  // the site's host on another port is another origin
       {"https://discord.com/oauth2/authorize", false},
       {"https" + site.substr(4) + "/arcade", false},  // the same host and port over https
