@@ -34,20 +34,23 @@ class SystemAddressesTest(E2ETestCase):
         self.x.wait_window(MAIN_TITLE, viewable=True, timeout=25, client=client)
         return client, self.site.wait_page("/arcade", timeout=25)
 
+    def js(self, code: str, page: dict[str, Any]) -> Any:
+        try:
+            return self.site.run_js(code, page, timeout=12)
+        except AssertionError:
+            # Measured: a navigation the engine ends itself (a scheme nothing shows) or one cancelled
+            # at its redirect also cancels the page's requests in flight, the test's long poll among
+            # them, and the poll the site still holds for it swallows the next script. The page
+            # polls anew: send it once more.
+            return self.site.run_js(code, page)
+
     def opened_by(self, client: Client, page: dict[str, Any], how: str) -> list[str]:
         """What the opener was given after the page left by `how`; the page must stay."""
-        self.site.run_js("window.playing = 'level 3'; return true", page)
+        self.js("window.playing = 'level 3'; return true", page)
         before = len(client.opener_calls())
-        self.site.run_js(navigate(how), page)
+        self.js(navigate(how), page)
         time.sleep(SETTLE)
-        try:
-            playing = self.site.run_js("return window.playing", page, timeout=12)
-        except AssertionError:
-            # Measured: a navigation cancelled at its redirect also cancels the page's requests in
-            # flight, the test's long poll among them; the poll the site still holds for it took
-            # that command. The page polls anew: ask once more.
-            playing = self.site.run_js("return window.playing", page)
-        self.assertEqual(playing, "level 3", f"{how}: the page stayed")
+        self.assertEqual(self.js("return window.playing", page), "level 3", f"{how}: the page stayed")
         return [c["argv"][0] for c in client.opener_calls()[before:]]
 
     def test_mail_and_phone_navigations(self) -> None:
@@ -68,8 +71,7 @@ class SystemAddressesTest(E2ETestCase):
 
         with self.subTest("a page of another origin (a provider's) has no grant: nothing opens"):
             after = self.site.last_seq()
-            self.site.run_js("setTimeout(() => { location.href = %r; }, 20); return true"
-                             % self.site.second_url("/"), lobby)
+            self.js("setTimeout(() => { location.href = %r; }, 20); return true" % self.site.second_url("/"), lobby)
             other = self.site.wait_page(after=after, timeout=20)
             self.assertEqual(other["port"], self.site.second_port)
             self.assertEqual(self.opened_by(client, other, "link:mailto:player@example.com"), [])
