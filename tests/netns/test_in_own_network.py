@@ -53,14 +53,48 @@ def free_port() -> int:
 def second_holder_answer(port: int, wrapped: bool) -> str:
     """What a second holder of `port` says while a first one holds it."""
     first = hold_port(port, wrapped)
-    second = hold_port(port, wrapped)
+    procs = [first]
     try:
         if first.stdout.readline().strip() != "HELD":  # type: ignore[union-attr]
             raise AssertionError(f"the first holder of port {port} did not get it")
-        return second.stdout.readline().split(" ")[0].strip()  # type: ignore[union-attr]
+        procs.append(hold_port(port, wrapped))
+        return procs[1].stdout.readline().split(" ")[0].strip()  # type: ignore[union-attr]
     finally:
-        for proc in (first, second):
+        for proc in procs:
             proc.communicate(timeout=30)
+
+
+# Starts a private Xvfb ARGV[1] pixels wide, then for each line read opens a new connection to
+# its display, as a test would, and prints the width of the screen found there.
+SHOW_SCREEN = f"""
+import sys
+sys.path.insert(0, {str(E2E)!r})
+from harness import X, Xvfb
+xvfb = Xvfb(int(sys.argv[1]), 100).start()
+try:
+    for _ in sys.stdin:
+        x = X(xvfb.name)
+        print(x.screen.width_in_pixels, flush=True)
+        x.close()
+finally:
+    xvfb.stop()
+"""
+
+
+class Screen:
+    """A wrapped SHOW_SCREEN: `.width()` is what a new connection to its display finds."""
+
+    def __init__(self, wrapper: list[str], width: int) -> None:
+        self.proc = subprocess.Popen([*wrapper, sys.executable, "-c", SHOW_SCREEN, str(width)],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def width(self) -> int:
+        self.proc.stdin.write("\n")  # type: ignore[union-attr]
+        self.proc.stdin.flush()  # type: ignore[union-attr]
+        return int(self.proc.stdout.readline())  # type: ignore[union-attr]
+
+    def close(self) -> None:
+        self.proc.communicate(timeout=30)
 
 
 class OwnNetworkTest(unittest.TestCase):
@@ -69,6 +103,27 @@ class OwnNetworkTest(unittest.TestCase):
         # Unwrapped (on any free port), the second holder shares the first one's network and is
         # refused: the check tells a namespace from none.
         self.assertEqual(second_holder_answer(free_port(), wrapped=False), "REFUSED")
+
+    def test_each_suite_sees_its_own_x_server(self) -> None:
+        rows = [(["sh", str(WRAPPER)], 200)]
+        # The mistake this guards against, a namespace without its own socket folder: the second
+        # server takes the same display number and its socket file replaces the first one's. Only
+        # inside a private folder (as CTest runs this), so that no socket of the machine's is touched.
+        if os.path.ismount("/tmp/.X11-unix"):
+            rows.append((["unshare", "--net", "--"], 300))
+        for wrapper, expected in rows:
+            with self.subTest(wrapper=wrapper[-1]):
+                first = Screen(wrapper, 200)
+                second = None
+                try:
+                    self.assertEqual(first.width(), 200)
+                    second = Screen(wrapper, 300)
+                    self.assertEqual(second.width(), 300)
+                    self.assertEqual(first.width(), expected)
+                finally:
+                    for screen in (first, second):
+                        if screen:
+                            screen.close()
 
     def test_only_loopback_is_up_and_it_is_up(self) -> None:
         done = subprocess.run(["sh", str(WRAPPER), "ip", "-o", "link", "show", "up"],
