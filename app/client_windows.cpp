@@ -31,6 +31,7 @@ backend::WindowSettings main_window_settings(std::string url, std::string_view p
   settings.resizable = true;
   settings.visible = false;  // loads and runs its scripts hidden until the reveal
   settings.focused = true;
+  settings.title_bar_style = backend::TitleBarStyle::VisibleFullSizeContent;
   settings.window_background = kBackground;
   settings.webview_background = kBackground;
   settings.accept_first_mouse = true;

@@ -361,7 +361,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
     gtk_window_set_position(record->window, GTK_WIN_POS_CENTER);
   }
   // On X11 the click that activates an inactive window is delivered to it as well, so
-  // accept_first_mouse needs nothing here.
+  // accept_first_mouse needs nothing here. The window manager's title bar is opaque and the page
+  // starts below it, which is what title_bar_style asks for: it needs nothing here either.
 
   WindowRecord* raw = record.get();
   connect_window_events(*raw);

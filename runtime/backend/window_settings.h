@@ -72,6 +72,15 @@ class PageTroubleListener {
   virtual void reload_requested() = 0;
 };
 
+// How a decorated window's title bar sits over its content.
+enum class TitleBarStyle {
+  Default,  // the toolkit's own: the content view starts below the title bar
+  // The standard visible style, set explicitly: an opaque title bar that shows the title, over a
+  // content view that spans the whole window, the area under the title bar included. The page
+  // itself is still laid out below the title bar, so that none of it is hidden there.
+  VisibleFullSizeContent,
+};
+
 struct WindowSettings {
   std::string label;
   WindowContent content;
@@ -83,6 +92,7 @@ struct WindowSettings {
   bool visible = true;
   bool focused = true;
   bool decorations = true;
+  TitleBarStyle title_bar_style = TitleBarStyle::Default;
   bool always_on_top = false;
   bool centered = false;
   std::optional<Color> window_background;

@@ -571,9 +571,13 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
             if re.fullmatch(r"[A-Za-z0-9]{1,64}", code):
                 user = f"player-{code[:8]}"
                 headers["Set-Cookie"] = f"{SESSION_COOKIE}={user}; Path=/; Max-Age=86400; SameSite=Lax"
+            # As the real site: a provider's error (Cancel on its consent page) is answered with the
+            # site's own error page on the callback address, which stays until the player moves on.
+            cancelled = "error" in self.query
             self.send(200, render("callback.html",
-                                  {"outcome": "Signed in" if user else "Sign-in was not completed"},
-                                  {"redirect_ms": str(site.knob("callback_redirect_ms"))}),
+                                  {"outcome": "Sign-in was cancelled" if cancelled
+                                   else "Signed in" if user else "Sign-in was not completed"},
+                                  {"redirect_ms": "-1" if cancelled else str(site.knob("callback_redirect_ms"))}),
                       headers=headers)
 
         def set_cookie(self) -> None:
