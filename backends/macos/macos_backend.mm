@@ -151,6 +151,11 @@ void keep_background(WKWebView* view, const std::optional<Color>& color) {
   }
 }
 
+void show_canvas(WindowRecord& record, const Color& color) {
+  record.window.backgroundColor = to_color(color);
+  if (@available(macOS 12.0, *)) record.view.underPageBackgroundColor = to_color(color);
+}
+
 namespace {
 
 // "Centred on the primary display": the screen with the menu bar, whole frame, not AppKit's
@@ -260,6 +265,8 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   auto record = std::make_unique<WindowRecord>();
   record->label = settings.label;
   record->always_on_top = settings.always_on_top;
+  record->system_address_command = settings.system_address_command;
+  record->page_canvas = settings.page_canvas;
   record->load = std::make_unique<backend_rules::PageLoadTracker>(
       settings.on_trouble,
       [this, label = settings.label, handler = settings.on_page_load](PageLoadEvent event, std::string_view address) {
