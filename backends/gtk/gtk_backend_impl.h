@@ -50,6 +50,16 @@ inline GdkRGBA to_rgba(const Color& color) {
   return GdkRGBA{color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0};
 }
 
+// The navigation action a "decide-policy" asks about (nullptr for any other kind of decision), and
+// the address it asks for (nullptr if none).
+inline WebKitNavigationAction* navigation_action_of(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return nullptr;
+  return webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+}
+inline const gchar* target_of(WebKitNavigationAction* action) {
+  return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+}
+
 // One web-view window. GTK owns the widgets; the record lives until the window is destroyed.
 struct WindowRecord {
   GtkBackend* backend = nullptr;
