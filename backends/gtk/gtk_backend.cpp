@@ -213,18 +213,17 @@ Status GtkBackend::evaluate_script(std::string_view label, const std::string& sc
 
 void GtkBackend::window_destroyed(WindowRecord* record) {
   const std::string label = record->label;
-  if (record->drag_leave_source) g_source_remove(record->drag_leave_source);
   // Signal sources that outlive the window must not call back into the freed record.
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), record);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(record->view), record);
-  emit_window_event(*record, "kestrel://destroyed", nullptr);
+  record->events->destroyed();
   windows_.erase(label);  // frees the record
   if (host_) host_->window_destroyed(label);
 }
 
-void GtkBackend::emit_window_event(const WindowRecord& record, const std::string& event,
+void GtkBackend::emit_window_event(const WindowRecord& record, std::string_view event,
                                    const nlohmann::json& payload) {
-  if (host_) host_->events().emit(event, payload, record.label);
+  if (host_) host_->events().emit(std::string(event), payload, record.label);
 }
 
 namespace {
@@ -317,6 +316,11 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
       [this, label = settings.label, handler = settings.on_page_load](PageLoadEvent event, std::string_view address) {
         if (handler && host_ != nullptr) handler(host_->handle_for(label), std::string(address), event);
       });
+  record->events = std::make_unique<host::WindowEvents>(
+      [this, raw = record.get()](std::string_view event, const nlohmann::json& payload) {
+        emit_window_event(*raw, event, payload);
+      },
+      [this](std::chrono::milliseconds delay, std::function<void()> task) { run_after(delay, std::move(task)); });
   record->creation = windows_created_++;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -418,7 +422,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
                    raw);
   g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      auto* rec = static_cast<WindowRecord*>(data);
-                     rec->backend->emit_window_event(*rec, "kestrel://close-requested", nullptr);
+                     rec->events->close_requested();
                      // Nothing vetoes a close; the last window's page may still say goodbye first.
                      return rec->backend->close_requested(*rec) ? TRUE : FALSE;
                    }),
@@ -427,8 +431,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   windows_.emplace(settings.label, std::move(record));
   if (host_) {
     host_->window_created(settings.label);
-    host_->events().emit("kestrel://window-created", {{"label", settings.label}});
-    host_->events().emit("kestrel://webview-created", {{"label", settings.label}});
+    host::announce_window_created(host_->events(), settings.label);
   }
 
   if (settings.visible) {

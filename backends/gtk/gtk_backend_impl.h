@@ -22,6 +22,7 @@
 #include "runtime/backend/backend_config.h"
 #include "runtime/backend_rules/page_load_tracker.h"
 #include "runtime/backend_rules/window_fit.h"
+#include "runtime/host/window_events.h"
 
 namespace playnook::backend::gtk {
 
@@ -88,12 +89,8 @@ struct WindowRecord {
   bool element_full_screen = false;
   // The short "how to leave" note shown on entering full screen.
   FullScreenHint* full_screen_hint = nullptr;
-  // Last reported geometry and state, so that events fire on changes only.
-  int last_x = INT32_MIN, last_y = INT32_MIN, last_width = -1, last_height = -1, last_scale = 0;
-  // A file drag over the web view, claimed by the host.
-  bool drag_entered = false;
-  bool drag_dropping = false;
-  guint drag_leave_source = 0;
+  // What the window tells its pages (resize, focus, a file drag claimed by the host, ...).
+  std::unique_ptr<host::WindowEvents> events;
 };
 
 // Runs `on_available` on the system network monitor's "network-changed" with the network there.
@@ -163,7 +160,7 @@ class GtkBackend final : public Backend {
   void bring_forward(const LaunchToken& token);
   // A close request of a window (false: let it close now).
   bool close_requested(WindowRecord& record);
-  void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
+  void emit_window_event(const WindowRecord& record, std::string_view event, const nlohmann::json& payload);
   host::HostState* host() const { return host_; }
   WindowRecord* find(std::string_view label);
   WindowRecord* find(WebKitWebView* view);

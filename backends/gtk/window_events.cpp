@@ -1,42 +1,26 @@
 // Window-system signals reported to pages as host events.
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "backends/gtk/gtk_backend_impl.h"
 
 namespace playnook::backend::gtk {
 
 namespace {
-using nlohmann::json;
 
-void emit(WindowRecord& record, const char* event, const json& payload = nullptr) {
-  record.backend->emit_window_event(record, event, payload);
-}
-
+// GTK states geometry in logical pixels; pages get physical ones.
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
   auto& record = *static_cast<WindowRecord*>(data);
   const int scale = gtk_widget_get_scale_factor(widget);
-  if (event->width != record.last_width || event->height != record.last_height) {
-    record.last_width = event->width;
-    record.last_height = event->height;
-    emit(record, "kestrel://resize", {{"width", event->width * scale}, {"height", event->height * scale}});
-  }
-  if (event->x != record.last_x || event->y != record.last_y) {
-    record.last_x = event->x;
-    record.last_y = event->y;
-    emit(record, "kestrel://move", {{"x", event->x * scale}, {"y", event->y * scale}});
-  }
+  record.events->resized_to({event->width * scale, event->height * scale});
+  record.events->moved_to({event->x * scale, event->y * scale});
   return FALSE;
 }
 
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
-  emit(*static_cast<WindowRecord*>(data), "kestrel://focus");
+  static_cast<WindowRecord*>(data)->events->focus_gained();
   return FALSE;
 }
 
 gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
-  emit(*static_cast<WindowRecord*>(data), "kestrel://blur");
+  static_cast<WindowRecord*>(data)->events->focus_lost();
   return FALSE;
 }
 
@@ -55,16 +39,10 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
 }
 
 void on_scale_changed(GObject* object, GParamSpec*, gpointer data) {
-  auto& record = *static_cast<WindowRecord*>(data);
   GtkWidget* widget = GTK_WIDGET(object);
   const int scale = gtk_widget_get_scale_factor(widget);
-  if (scale == record.last_scale) return;
-  record.last_scale = scale;
-  emit(record, "kestrel://scale-change",
-       {{"scaleFactor", scale},
-        {"size",
-         {{"width", gtk_widget_get_allocated_width(widget) * scale},
-          {"height", gtk_widget_get_allocated_height(widget) * scale}}}});
+  static_cast<WindowRecord*>(data)->events->scale_changed(
+      scale, {gtk_widget_get_allocated_width(widget) * scale, gtk_widget_get_allocated_height(widget) * scale});
 }
 
 }  // namespace
@@ -80,7 +58,8 @@ void connect_window_events(WindowRecord& record) {
                    G_CALLBACK(+[](GObject* settings, GParamSpec*, gpointer data) {
                      gboolean dark = FALSE;
                      g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
-                     emit(*static_cast<WindowRecord*>(data), "kestrel://theme-changed", dark ? "dark" : "light");
+                     static_cast<WindowRecord*>(data)->events->theme_changed(dark ? host::Theme::Dark
+                                                                                  : host::Theme::Light);
                    }),
                    &record);
 }

@@ -1,5 +1,6 @@
 // The host claims every drag over the web view: the page never sees it, nothing is opened or
-// navigated to, and listeners get the drag host events with the files' paths.
+// navigated to, and listeners get the drag host events with the files' paths. GTK tells of an
+// enter only as the first motion, and the paths come later, with the data asked for.
 #include <string>
 #include <vector>
 
@@ -8,11 +9,6 @@
 namespace playnook::backend::gtk {
 
 namespace {
-using nlohmann::json;
-
-void emit(WindowRecord& record, const char* event, const json& payload = nullptr) {
-  record.backend->emit_window_event(record, event, payload);
-}
 
 std::vector<std::string> paths_of(GtkSelectionData* data) {
   std::vector<std::string> paths;
@@ -26,40 +22,36 @@ std::vector<std::string> paths_of(GtkSelectionData* data) {
   return paths;
 }
 
-json position(int x, int y, int scale) { return {{"x", x * scale}, {"y", y * scale}}; }
+PhysicalPosition physical(GtkWidget* widget, int x, int y) {
+  const int scale = gtk_widget_get_scale_factor(widget);
+  return {x * scale, y * scale};
+}
 
 gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
-  auto& record = *static_cast<WindowRecord*>(data);
-  if (record.drag_leave_source) {
-    g_source_remove(record.drag_leave_source);
-    record.drag_leave_source = 0;
-  }
-  const int scale = gtk_widget_get_scale_factor(widget);
-  if (!record.drag_entered) {
-    record.drag_entered = true;
-    // The paths arrive with the data; drag-enter is reported once they are there.
+  host::WindowEvents& events = *static_cast<WindowRecord*>(data)->events;
+  if (!events.dragging()) {
     GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
-    if (target != GDK_NONE)
+    if (target != GDK_NONE) {
+      events.enter_started();
       gtk_drag_get_data(widget, context, target, time);
-    else
-      emit(record, "kestrel://drag-enter", {{"paths", json::array()}, {"position", position(x, y, scale)}});
+    } else {
+      events.drag_entered({}, physical(widget, x, y));
+    }
   } else {
-    emit(record, "kestrel://drag-over", {{"position", position(x, y, scale)}});
+    events.drag_moved(physical(widget, x, y));
   }
   gdk_drag_status(context, GDK_ACTION_COPY, time);
   return TRUE;
 }
 
 gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
-  auto& record = *static_cast<WindowRecord*>(data);
-  record.drag_dropping = true;
+  host::WindowEvents& events = *static_cast<WindowRecord*>(data)->events;
   GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
   if (target != GDK_NONE) {
+    events.drop_started();
     gtk_drag_get_data(widget, context, target, time);
   } else {
-    const int scale = gtk_widget_get_scale_factor(widget);
-    emit(record, "kestrel://drag-drop", {{"paths", json::array()}, {"position", position(x, y, scale)}});
-    record.drag_dropping = record.drag_entered = false;
+    events.dropped({}, physical(widget, x, y));
     gtk_drag_finish(context, FALSE, FALSE, time);
   }
   return TRUE;
@@ -70,34 +62,17 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint x, g
   auto& record = *static_cast<WindowRecord*>(data);
   // The engine's own handler would hand the drop to the page.
   g_signal_stop_emission_by_name(widget, "drag-data-received");
-  const int scale = gtk_widget_get_scale_factor(widget);
-  json paths = paths_of(selection);
-  if (record.drag_dropping) {
-    emit(record, "kestrel://drag-drop", {{"paths", paths}, {"position", position(x, y, scale)}});
-    record.drag_dropping = record.drag_entered = false;
+  if (record.events->dropping()) {
+    record.events->dropped(paths_of(selection), physical(widget, x, y));
     gtk_drag_finish(context, TRUE, FALSE, time);
   } else {
-    emit(record, "kestrel://drag-enter", {{"paths", paths}, {"position", position(x, y, scale)}});
+    record.events->drag_entered(paths_of(selection), physical(widget, x, y));
   }
 }
 
 void on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data) {
-  auto& record = *static_cast<WindowRecord*>(data);
   g_signal_stop_emission_by_name(widget, "drag-leave");
-  // GTK sends a leave just before a drop; the leave counts only if no drop follows at once.
-  if (record.drag_leave_source) g_source_remove(record.drag_leave_source);
-  record.drag_leave_source = g_timeout_add(
-      50,
-      [](gpointer pending) -> gboolean {
-        auto& rec = *static_cast<WindowRecord*>(pending);
-        rec.drag_leave_source = 0;
-        if (!rec.drag_dropping && rec.drag_entered) {
-          rec.drag_entered = false;
-          emit(rec, "kestrel://drag-leave");
-        }
-        return G_SOURCE_REMOVE;
-      },
-      &record);
+  static_cast<WindowRecord*>(data)->events->drag_left();
 }
 }  // namespace
 

@@ -280,6 +280,12 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
         if (handler && host_ != nullptr) handler(host_->handle_for(label), std::string(address), event);
       });
   record->navigation = std::make_unique<backend_rules::NavigationDelegateEvents>(*record->load);
+  record->events = std::make_unique<host::WindowEvents>(
+      [this, raw = record.get()](std::string_view event, const nlohmann::json& payload) {
+        emit_window_event(*raw, event, payload);
+      },
+      [this](std::chrono::milliseconds delay, std::function<void()> task) { run_after(delay, std::move(task)); });
+  record->delegate_events = std::make_unique<backend_rules::WindowDelegateEvents>(*record->events);
   record->view_background = settings.webview_background ? settings.webview_background : settings.window_background;
 
   const Size inner = backend_rules::clamped_inner_size(settings);
@@ -328,8 +334,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   windows_.emplace(settings.label, std::move(record));
   if (host_) {
     host_->window_created(settings.label);
-    host_->events().emit("kestrel://window-created", {{"label", settings.label}});
-    host_->events().emit("kestrel://webview-created", {{"label", settings.label}});
+    host::announce_window_created(host_->events(), settings.label);
   }
 
   NSURL* url = content_url(settings.content);
@@ -430,9 +435,7 @@ void MacosBackend::reload_key_window() {
   }
 }
 
-void MacosBackend::close_requested(WindowRecord& record) {
-  emit_window_event(record, "kestrel://close-requested", nullptr);
-}
+void MacosBackend::close_requested(WindowRecord& record) { record.delegate_events->should_close(); }
 
 void MacosBackend::window_closing(std::string_view label) {
   auto it = windows_.find(label);
@@ -448,7 +451,7 @@ void MacosBackend::window_closing(std::string_view label) {
   record.window.delegate = nil;
   drop_notice(record);
   dismiss_dialogs(record);
-  emit_window_event(record, "kestrel://destroyed", nullptr);
+  record.delegate_events->will_close();
   // AppKit is still closing the window, and this runs inside its delegate: the three objects are
   // released on the next turn of the loop, not here.
   PNWindow* window = record.window;
@@ -465,12 +468,12 @@ void MacosBackend::window_closing(std::string_view label) {
 }
 
 void MacosBackend::theme_changed(std::string_view theme) {
-  for (const auto& [label, record] : windows_) emit_window_event(*record, "kestrel://theme-changed", theme);
+  for (const auto& [label, record] : windows_) record->delegate_events->appearance_changed(theme == "dark");
 }
 
-void MacosBackend::emit_window_event(const WindowRecord& record, const std::string& event,
+void MacosBackend::emit_window_event(const WindowRecord& record, std::string_view event,
                                      const nlohmann::json& payload) {
-  if (host_) host_->events().emit(event, payload, record.label);
+  if (host_) host_->events().emit(std::string(event), payload, record.label);
 }
 
 std::shared_ptr<Backend> make_macos_backend(BackendConfig config) {

@@ -22,6 +22,8 @@
 #include "runtime/backend_rules/menu_keys_first.h"
 #include "runtime/backend_rules/navigation_delegate_events.h"
 #include "runtime/backend_rules/page_load_tracker.h"
+#include "runtime/backend_rules/window_delegate_events.h"
+#include "runtime/host/window_events.h"
 
 namespace playnook::backend::macos {
 class MacosBackend;
@@ -107,9 +109,9 @@ struct WindowRecord {
   // The notice shown over the page (see Backend::show_notice); its address is the tracker's.
   WKWebView* notice_view = nil;
   PNNoticeObserver* notice_observer = nil;
-  // Last reported geometry, so that events fire on changes only.
-  int last_x = INT_MIN, last_y = INT_MIN, last_width = -1, last_height = -1;
-  double last_scale = 0;
+  // What the window tells its pages, and the window's and web view's callbacks translated into it.
+  std::unique_ptr<host::WindowEvents> events;
+  std::unique_ptr<backend_rules::WindowDelegateEvents> delegate_events;
 };
 
 class MacosBackend final : public Backend {
@@ -151,7 +153,7 @@ class MacosBackend final : public Backend {
   void window_closing(std::string_view label);
   void geometry_changed(WindowRecord& record);
   void theme_changed(std::string_view theme);
-  void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
+  void emit_window_event(const WindowRecord& record, std::string_view event, const nlohmann::json& payload);
   // The menu's key equivalents that reach the menu before the page.
   const std::vector<backend_rules::MenuKey>& menu_keys_first() const { return menu_keys_first_; }
   // What the system's network monitor last said (true until it has said anything).

@@ -36,10 +36,10 @@ using playnook::backend::macos::WindowRecord;
 }
 
 - (void)windowDidBecomeKey:(NSNotification*)notification {
-  if (WindowRecord* record = [self record]) _backend->emit_window_event(*record, "kestrel://focus", nullptr);
+  if (WindowRecord* record = [self record]) record->delegate_events->became_key();
 }
 
 - (void)windowDidResignKey:(NSNotification*)notification {
-  if (WindowRecord* record = [self record]) _backend->emit_window_event(*record, "kestrel://blur", nullptr);
+  if (WindowRecord* record = [self record]) record->delegate_events->resigned_key();
 }
 @end

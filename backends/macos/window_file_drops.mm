@@ -5,6 +5,7 @@
 #import <WebKit/WebKit.h>
 
 #include <string>
+#include <vector>
 
 #include "backends/macos/macos_backend_impl.h"
 
@@ -12,11 +13,10 @@ using playnook::backend::macos::MacosBackend;
 using playnook::backend::macos::WindowRecord;
 
 namespace {
-using nlohmann::json;
 
 // The paths of the files a drag carries; other content gives none.
-json dragged_paths(id<NSDraggingInfo> info) {
-  json paths = json::array();
+std::vector<std::string> dragged_paths(id<NSDraggingInfo> info) {
+  std::vector<std::string> paths;
   NSArray* urls = [info.draggingPasteboard readObjectsForClasses:@[ [NSURL class] ]
                                                          options:@{
                                                            NSPasteboardURLReadingFileURLsOnlyKey : @YES
@@ -31,8 +31,8 @@ json dragged_paths(id<NSDraggingInfo> info) {
 }  // namespace
 
 @interface PNWebView ()
-- (json)dragPosition:(id<NSDraggingInfo>)info;
-- (void)emit:(const char*)event payload:(const json&)payload;
+- (playnook::backend_rules::ViewPoint)dragPoint:(id<NSDraggingInfo>)info;
+- (playnook::backend_rules::WindowDelegateEvents*)delegateEvents;
 @end
 
 @implementation PNWebView {
@@ -53,33 +53,35 @@ json dragged_paths(id<NSDraggingInfo> info) {
   return self.acceptsFirstMouseClick;
 }
 
-// The drag position in physical pixels from the view's top-left corner.
-- (json)dragPosition:(id<NSDraggingInfo>)info {
+// The drag's location in the view's own coordinates, with what makes it physical pixels.
+- (playnook::backend_rules::ViewPoint)dragPoint:(id<NSDraggingInfo>)info {
   const NSPoint point = [self convertPoint:info.draggingLocation fromView:nil];
-  const double scale = self.window != nil ? self.window.backingScaleFactor : 1.0;
-  const double top = self.isFlipped ? point.y : self.bounds.size.height - point.y;
-  return {{"x", static_cast<long>(point.x * scale)}, {"y", static_cast<long>(top * scale)}};
+  return {{point.x, point.y},
+          self.bounds.size.height,
+          static_cast<bool>(self.isFlipped),
+          self.window != nil ? self.window.backingScaleFactor : 1.0};
 }
 
-- (void)emit:(const char*)event payload:(const json&)payload {
-  if (_backend == nullptr) return;
-  if (WindowRecord* record = _backend->find(_label)) _backend->emit_window_event(*record, event, payload);
+- (playnook::backend_rules::WindowDelegateEvents*)delegateEvents {
+  if (_backend == nullptr) return nullptr;
+  WindowRecord* record = _backend->find(_label);
+  return record != nullptr ? record->delegate_events.get() : nullptr;
 }
 
 // Every drag is the host's: the engine's own handling (which would hand it to the page or open
 // the file) is never called.
 - (NSDragOperation)draggingEntered:(id<NSDraggingInfo>)info {
-  [self emit:"kestrel://drag-enter" payload:{{"paths", dragged_paths(info)}, {"position", [self dragPosition:info]}}];
+  if (auto* events = [self delegateEvents]) events->dragging_entered(dragged_paths(info), [self dragPoint:info]);
   return NSDragOperationCopy;
 }
 
 - (NSDragOperation)draggingUpdated:(id<NSDraggingInfo>)info {
-  [self emit:"kestrel://drag-over" payload:{{"position", [self dragPosition:info]}}];
+  if (auto* events = [self delegateEvents]) events->dragging_updated([self dragPoint:info]);
   return NSDragOperationCopy;
 }
 
 - (void)draggingExited:(id<NSDraggingInfo>)info {
-  [self emit:"kestrel://drag-leave" payload:nullptr];
+  if (auto* events = [self delegateEvents]) events->dragging_exited();
 }
 
 - (BOOL)prepareForDragOperation:(id<NSDraggingInfo>)info {
@@ -87,7 +89,7 @@ json dragged_paths(id<NSDraggingInfo> info) {
 }
 
 - (BOOL)performDragOperation:(id<NSDraggingInfo>)info {
-  [self emit:"kestrel://drag-drop" payload:{{"paths", dragged_paths(info)}, {"position", [self dragPosition:info]}}];
+  if (auto* events = [self delegateEvents]) events->perform_drag_operation(dragged_paths(info), [self dragPoint:info]);
   return YES;
 }
 

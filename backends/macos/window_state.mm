@@ -92,28 +92,8 @@ std::optional<WindowState> MacosBackend::window_state(std::string_view label) {
 
 void MacosBackend::geometry_changed(WindowRecord& record) {
   NSWindow* window = record.window;
-  const double scale = window.backingScaleFactor;
-  const NSRect frame = window.frame;
-  const NSRect content = page_rect_on_screen(window);
-  const PhysicalSize size = backend_rules::physical_size(to_rect(content), scale);
-  const PhysicalPosition position = backend_rules::top_left_physical(to_rect(frame), primary_height(), scale);
-  if (size.width != record.last_width || size.height != record.last_height) {
-    record.last_width = size.width;
-    record.last_height = size.height;
-    emit_window_event(record, "kestrel://resize", {{"width", size.width}, {"height", size.height}});
-  }
-  if (position.x != record.last_x || position.y != record.last_y) {
-    record.last_x = position.x;
-    record.last_y = position.y;
-    emit_window_event(record, "kestrel://move", {{"x", position.x}, {"y", position.y}});
-  }
-  if (scale != record.last_scale) {
-    const bool first = record.last_scale == 0;
-    record.last_scale = scale;
-    if (!first)
-      emit_window_event(record, "kestrel://scale-change",
-                        {{"scaleFactor", scale}, {"size", {{"width", size.width}, {"height", size.height}}}});
-  }
+  record.delegate_events->geometry_changed(to_rect(page_rect_on_screen(window)), to_rect(window.frame), primary_height(),
+                                           window.backingScaleFactor);
 }
 
 }  // namespace playnook::backend::macos

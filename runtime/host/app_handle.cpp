@@ -51,6 +51,8 @@ Status AppHandle::create_window(const backend::WindowSettings& settings) const {
   return state_->backend().create_window(settings);
 }
 
+void AppHandle::watch_events(EventHub::Watcher watcher) const { state_->events().watch(std::move(watcher)); }
+
 void AppHandle::run_after(std::chrono::milliseconds delay, std::function<void()> task) const {
   state_->backend().run_after(delay, std::move(task));
 }

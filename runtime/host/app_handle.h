@@ -47,6 +47,8 @@ class AppHandle {
   void exit() const;
   // Main thread only: `task` runs on the main thread after `delay`.
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) const;
+  // Main thread only: `watcher` hears every host event as it is emitted (EventHub::watch).
+  void watch_events(EventHub::Watcher watcher) const;
   // Main thread only: `on_available` runs on the main thread whenever the network is reported there.
   void watch_network(std::function<void()> on_available) const;
 

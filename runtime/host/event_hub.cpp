@@ -43,6 +43,12 @@ void EventHub::unlisten(const std::string& event, std::uint32_t event_id) {
 void EventHub::emit(const std::string& event, const nlohmann::json& payload, std::string_view emitter,
                     std::string_view only_webview) {
   std::map<std::string, std::vector<std::uint32_t>> by_webview;
+  std::vector<Watcher> watchers;
+  {
+    std::lock_guard lock(mutex_);
+    watchers = watchers_;
+  }
+  for (const Watcher& watcher : watchers) watcher(event, payload, emitter);
   {
     std::lock_guard lock(mutex_);
     auto it = listeners_.find(event);
@@ -58,6 +64,11 @@ void EventHub::emit(const std::string& event, const nlohmann::json& payload, std
     evaluate_(webview, "(function(){var f=window.__internal_unstable_listeners_function_id__;if(f)f(" +
                            js_json(message) + "," + js_json(ids) + ");})();");
   }
+}
+
+void EventHub::watch(Watcher watcher) {
+  std::lock_guard lock(mutex_);
+  watchers_.push_back(std::move(watcher));
 }
 
 void EventHub::forget_webview(std::string_view webview_label) {

@@ -37,6 +37,9 @@ class EventHub {
   // `only_webview`, when set, restricts delivery to that web view's listeners.
   void emit(const std::string& event, const nlohmann::json& payload, std::string_view emitter = {},
             std::string_view only_webview = {});
+  // Host code that hears every event as it is emitted, before the pages do (main thread).
+  using Watcher = std::function<void(const std::string& event, const nlohmann::json& payload, std::string_view emitter)>;
+  void watch(Watcher watcher);
   // A web view is gone: its listeners go with it.
   void forget_webview(std::string_view webview_label);
 
@@ -50,6 +53,7 @@ class EventHub {
   std::mutex mutex_;
   std::uint32_t next_id_ = 1;
   std::map<std::string, std::vector<Listener>, std::less<>> listeners_;
+  std::vector<Watcher> watchers_;
 };
 
 }  // namespace playnook::host
