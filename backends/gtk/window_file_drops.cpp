@@ -1,6 +1,8 @@
 // The host claims every drag over the web view: the page never sees it, nothing is opened or
 // navigated to, and listeners get the drag host events with the files' paths. GTK tells of an
 // enter only as the first motion, and the paths come later, with the data asked for.
+// Measured with GTK 3.24 and an XDND source: the data that answers a motion's request comes with
+// the position (0, 0); the data that answers a drop's comes with the drop's position.
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint
   if (!events.dragging()) {
     GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
     if (target != GDK_NONE) {
-      events.enter_started();
+      events.enter_started(physical(widget, x, y));
       gtk_drag_get_data(widget, context, target, time);
     } else {
       events.drag_entered({}, physical(widget, x, y));
@@ -66,7 +68,8 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint x, g
     record.events->dropped(paths_of(selection), physical(widget, x, y));
     gtk_drag_finish(context, TRUE, FALSE, time);
   } else {
-    record.events->drag_entered(paths_of(selection), physical(widget, x, y));
+    // The data asked for at the first motion comes without a position (0, 0).
+    record.events->enter_paths(paths_of(selection));
   }
 }
 

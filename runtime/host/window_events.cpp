@@ -60,6 +60,13 @@ void WindowEvents::drag_entered(const std::vector<std::string>& paths, backend::
   emit(window_event::kDragEnter, {{"paths", paths}, {"position", position_json(at)}});
 }
 
+void WindowEvents::enter_started(backend::PhysicalPosition at) {
+  entered_ = awaiting_paths_ = true;
+  entered_at_ = at;
+}
+
+void WindowEvents::enter_paths(const std::vector<std::string>& paths) { drag_entered(paths, entered_at_); }
+
 void WindowEvents::drag_moved(backend::PhysicalPosition at) {
   pending_leave_.reset();
   emit(window_event::kDragOver, {{"position", position_json(at)}});

@@ -81,12 +81,13 @@ class WindowEvents {
   // True while a drag is over the view, from its enter until its drop or leave: a window system
   // that tells of an enter only as the first motion asks this.
   bool dragging() const { return entered_; }
-  // A drag came over the view whose paths come later (drag_entered follows); motion meanwhile
-  // is the drag's motion.
-  void enter_started() { entered_ = awaiting_paths_ = true; }
   // A drag came over the view carrying `paths` (files only; may be empty). A leave still held
   // back from an earlier drag counts now: that drag is over.
   void drag_entered(const std::vector<std::string>& paths, backend::PhysicalPosition at);
+  // A drag came over the view at `at`, its paths still to come: its enter is told, with this
+  // position, once they do (enter_paths). Motion meanwhile is the drag's motion.
+  void enter_started(backend::PhysicalPosition at);
+  void enter_paths(const std::vector<std::string>& paths);
   void drag_moved(backend::PhysicalPosition at);
   // A drop began whose paths come later (dropped follows): a leave told meanwhile is none.
   void drop_started() { dropping_ = true; }
@@ -106,6 +107,7 @@ class WindowEvents {
   bool entered_ = false;
   bool dropping_ = false;
   bool awaiting_paths_ = false;  // entered, its enter told once the paths come
+  backend::PhysicalPosition entered_at_;
   // The leave waiting out the debounce; reset when something makes it no leave. Its timer holds
   // only a weak reference, so it finds nothing once the window is gone.
   std::shared_ptr<int> pending_leave_;

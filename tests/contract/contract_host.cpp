@@ -3,7 +3,7 @@
 // the address given first on the command line and recovers as the client's main window does
 // (its start address is the second argument). Every verdict the window's page-load tracker hands
 // the runtime, and every page-load event, is printed as one JSON line, so the suite checks the
-// same story on any backend.
+// same story on any backend. So is every host event a window emits (resize, focus, a drop, ...).
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
   const std::string home = argv[2];
   host::Builder builder = host::Builder::with_defaults();
   builder.setup([address, home](const host::AppHandle& app) {
+    app.watch_events([](const std::string& event, const nlohmann::json& payload, std::string_view emitter) {
+      print({{"event", event}, {"payload", payload}, {"emitter", emitter}});
+    });
     backend::WindowSettings settings;
     settings.label = "main";
     settings.title = "Backend contract";

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """The backend contract: one table of stories, each driving a backend through the runtime against
 the stand-in site (tests/contract/contract_host.cpp prints what the window's page-load tracker
-tells the runtime). For each story the verdicts must come in the order given, and the window must
-show what the story says: the page, or the notice. A new backend runs the same table.
+tells the runtime, and every host event its window emits). For each page-load story the verdicts
+must come in the order given, and the window must show what the story says: the page, or the
+notice. For each window story (resize, move, focus, a file drop, close) the window's host events
+must come in the order given with their payloads; the macOS backend's translation of the same
+stories is held to the same rows in tests/unit/window_events_test.cpp. A new backend runs the
+same tables.
 
 Run from tests/e2e (the harness lives there); PLAYNOOK_CLIENT names the contract host."""
 
@@ -10,6 +14,7 @@ import json
 import os
 import signal
 import socket
+import subprocess
 import sys
 import time
 import unittest
@@ -20,6 +25,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 
 from harness import Client, E2ETestCase, Window  # noqa: E402
 from test_site_trouble import notice_drawn  # noqa: E402
+from xdnd_source import drop_files  # noqa: E402
 
 TITLE = "Backend contract"
 TRY_AGAIN = "kestrel://localhost/notice-action/try-again"
@@ -49,6 +55,8 @@ class BackendContractTest(E2ETestCase):
         site = self.site.origin
         out = []
         for line in self.lines(client):
+            if "event" in line:
+                continue  # window events: see window_events()
             short = {k: (v.replace(site, "") if isinstance(v, str) else v) for k, v in line.items()}
             if "load" in short:
                 out.append(f"{short['load']} {short['address']}")
@@ -162,6 +170,93 @@ class BackendContractTest(E2ETestCase):
             window.wait_image(notice_drawn, timeout=15, message="the notice")
         if shown != "gone":
             client.check_running()
+
+    # --- window stories: what a window tells its pages -------------------------------------------
+    def window_events(self, client: Client, after: int = 0) -> list[dict[str, Any]]:
+        return [line for line in self.lines(client) if "event" in line and line["emitter"] == "main"][after:]
+
+    def wait_events(self, client: Client, names: list[str], after: int,
+                    aside: tuple[str, ...] = ("kestrel://drag-over",)) -> list[dict[str, Any]]:
+        """Waits until the window's events after the first `after` begin with `names`, leaving
+        out those in `aside` (drag-over comes once per pointer motion: checked on its own)."""
+        def seen() -> list[dict[str, Any]] | None:
+            got = [e for e in self.window_events(client, after) if e["event"] not in aside]
+            return got if [e["event"] for e in got[: len(names)]] == names else None
+        return self.wait_for(seen, 15, message=lambda: f"events {names}; got {self.window_events(client, after)}")
+
+    def other_window(self) -> None:
+        """A window of another program, activated: the client's window loses the focus to it."""
+        proc = subprocess.Popen([sys.executable, str(Path(__file__).resolve().parent.parent / "e2e" / "fixture_window.py"),
+                                 "--name", "Another program", "--size", "300x200", "--pos", "1500,800"],
+                                env={**os.environ, "DISPLAY": self.xvfb.name}, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(proc.stdout.close)
+        self.addCleanup(proc.kill)
+        self.assertTrue(proc.stdout.readline().startswith("MAPPED 0x"))
+        self.x.wait_window("Another program", viewable=True).activate()
+
+    def test_window_stories(self) -> None:
+        home = self.site.url("/arcade")
+        client = self.launch_client(name="window-stories", args=[home, home])
+        window = self.x.wait_window(TITLE, viewable=True, timeout=20, client=client)
+        self.site.wait_page("/arcade")
+        window.activate()
+        time.sleep(0.5)  # the start's own configure and focus events are over
+
+        with self.subTest("resize: one event with the new size, none for the same size again"):
+            after = len(self.window_events(client))
+            self.x.xdotool("windowsize", "--sync", str(window.id), "900", "600")
+            resized = self.wait_events(client, ["kestrel://resize"], after)
+            self.assertEqual(resized[0]["payload"], {"width": 900, "height": 600})
+            self.x.xdotool("windowsize", "--sync", str(window.id), "900", "600")
+            time.sleep(0.5)
+            self.assertEqual([e["event"] for e in self.window_events(client, after)], ["kestrel://resize"])
+
+        with self.subTest("move: one event with where the window is now"):
+            after = len(self.window_events(client))
+            self.x.xdotool("windowmove", "--sync", str(window.id), "130", "110")
+            moved = self.wait_events(client, ["kestrel://move"], after)
+            time.sleep(0.5)
+            where = window.geometry()
+            self.assertEqual(self.window_events(client, after)[-1]["payload"], {"x": where.x, "y": where.y}, moved)
+            self.assertNotIn("kestrel://resize", [e["event"] for e in self.window_events(client, after)])
+
+        with self.subTest("focus: lost to another program, gained back"):
+            after = len(self.window_events(client))
+            self.other_window()
+            self.wait_events(client, ["kestrel://blur"], after)
+            window.activate()
+            events = self.wait_events(client, ["kestrel://blur", "kestrel://focus"], after)
+            self.assertEqual([e["payload"] for e in events], [None, None])
+
+        with self.subTest("a file drop: enter and drop with the paths and the position, no leave"):
+            after = len(self.window_events(client))
+            where = window.geometry()
+            answer = drop_files(self.xvfb.name, window.id, where.x + 300, where.y + where.height - 200,
+                                ["file:///etc/hostname", "file:///etc/hosts"])
+            self.assertEqual(answer["finished"], {"accepted": True, "action": "XdndActionCopy"}, answer)
+            enter, drop = self.wait_events(client, ["kestrel://drag-enter", "kestrel://drag-drop"], after)
+            paths = ["/etc/hostname", "/etc/hosts"]
+            self.assertEqual(enter["payload"]["paths"], paths)
+            self.assertEqual(drop["payload"]["paths"], paths)
+            # The source's last position is 8 pixels right of its first; the web view fills the
+            # window's width below the menu bar, and the source never moves up or down.
+            self.assertEqual(drop["payload"]["position"]["x"], 308, drop)
+            self.assertEqual(drop["payload"]["position"]["y"], enter["payload"]["position"]["y"], (enter, drop))
+            self.assertTrue(0 < drop["payload"]["position"]["y"] <= where.height - 200, drop)
+            time.sleep(0.5)  # ten times the leave's wait
+            names = [e["event"] for e in self.window_events(client, after)]
+            self.assertNotIn("kestrel://drag-leave", names)
+            self.assertTrue(all(set(e["payload"]) == {"position"} for e in self.window_events(client, after)
+                                if e["event"] == "kestrel://drag-over"), names)
+
+        with self.subTest("close: asked, then gone, and the run ends"):
+            after = len(self.window_events(client))
+            window.close()
+            # The window manager takes the focus away between the two.
+            events = self.wait_events(client, ["kestrel://close-requested", "kestrel://destroyed"], after,
+                                      aside=("kestrel://blur",))
+            self.assertEqual([e["payload"] for e in events], [None, None])
+            self.assertEqual(client.wait(15), 0, client.stderr())
 
 
 if __name__ == "__main__":
