@@ -23,7 +23,7 @@ from typing import Any, Callable
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 
-from harness import Client, E2ETestCase, Window  # noqa: E402
+from harness import Client, E2ETestCase, Window, _stop_process  # noqa: E402
 from test_site_trouble import notice_drawn  # noqa: E402
 from xdnd_source import drop_files  # noqa: E402
 
@@ -190,7 +190,7 @@ class BackendContractTest(E2ETestCase):
                                  "--name", "Another program", "--size", "300x200", "--pos", "1500,800"],
                                 env={**os.environ, "DISPLAY": self.xvfb.name}, stdout=subprocess.PIPE, text=True)
         self.addCleanup(proc.stdout.close)
-        self.addCleanup(proc.kill)
+        self.addCleanup(_stop_process, proc)
         self.assertTrue(proc.stdout.readline().startswith("MAPPED 0x"))
         self.x.wait_window("Another program", viewable=True).activate()
 
