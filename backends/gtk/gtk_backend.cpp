@@ -221,8 +221,7 @@ void GtkBackend::window_destroyed(WindowRecord* record) {
   if (host_) host_->window_destroyed(label);
 }
 
-void GtkBackend::emit_window_event(const WindowRecord& record, std::string_view event,
-                                   const nlohmann::json& payload) {
+void GtkBackend::emit_window_event(const WindowRecord& record, std::string_view event, const nlohmann::json& payload) {
   if (host_) host_->events().emit(std::string(event), payload, record.label);
 }
 

@@ -54,14 +54,14 @@ void connect_window_events(WindowRecord& record) {
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), &record);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &record);
   g_signal_connect(window, "notify::scale-factor", G_CALLBACK(on_scale_changed), &record);
-  g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
-                   G_CALLBACK(+[](GObject* settings, GParamSpec*, gpointer data) {
-                     gboolean dark = FALSE;
-                     g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
-                     static_cast<WindowRecord*>(data)->events->theme_changed(dark ? host::Theme::Dark
-                                                                                  : host::Theme::Light);
-                   }),
-                   &record);
+  g_signal_connect(
+      gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
+      G_CALLBACK(+[](GObject* settings, GParamSpec*, gpointer data) {
+        gboolean dark = FALSE;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+        static_cast<WindowRecord*>(data)->events->theme_changed(dark ? host::Theme::Dark : host::Theme::Light);
+      }),
+      &record);
 }
 
 }  // namespace playnook::backend::gtk

@@ -92,8 +92,8 @@ std::optional<WindowState> MacosBackend::window_state(std::string_view label) {
 
 void MacosBackend::geometry_changed(WindowRecord& record) {
   NSWindow* window = record.window;
-  record.delegate_events->geometry_changed(to_rect(page_rect_on_screen(window)), to_rect(window.frame), primary_height(),
-                                           window.backingScaleFactor);
+  record.delegate_events->geometry_changed(to_rect(page_rect_on_screen(window)), to_rect(window.frame),
+                                           primary_height(), window.backingScaleFactor);
 }
 
 }  // namespace playnook::backend::macos

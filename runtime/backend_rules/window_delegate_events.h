@@ -39,8 +39,8 @@ class WindowDelegateEvents {
   // windowDidResize, windowDidMove, windowDidChangeBackingProperties: the page's rectangle and
   // the window's frame on screen, the primary screen's height (points) and the backing scale.
   void geometry_changed(const PointRect& page, const PointRect& frame, double primary_height, double scale);
-  void became_key() { events_.focus_gained(); }    // windowDidBecomeKey
-  void resigned_key() { events_.focus_lost(); }    // windowDidResignKey
+  void became_key() { events_.focus_gained(); }       // windowDidBecomeKey
+  void resigned_key() { events_.focus_lost(); }       // windowDidResignKey
   void should_close() { events_.close_requested(); }  // windowShouldClose: (nothing vetoes)
   void will_close() { events_.destroyed(); }          // windowWillClose:
   // NSApp's effectiveAppearance changed; told to every window.

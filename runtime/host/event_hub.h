@@ -38,7 +38,8 @@ class EventHub {
   void emit(const std::string& event, const nlohmann::json& payload, std::string_view emitter = {},
             std::string_view only_webview = {});
   // Host code that hears every event as it is emitted, before the pages do (main thread).
-  using Watcher = std::function<void(const std::string& event, const nlohmann::json& payload, std::string_view emitter)>;
+  using Watcher =
+      std::function<void(const std::string& event, const nlohmann::json& payload, std::string_view emitter)>;
   void watch(Watcher watcher);
   // A web view is gone: its listeners go with it.
   void forget_webview(std::string_view webview_label);

@@ -36,7 +36,8 @@ void WindowEvents::scale_known(double scale) {
 void WindowEvents::scale_changed(double scale, backend::PhysicalSize size) {
   if (scale_ == scale) return;
   scale_ = scale;
-  emit(window_event::kScaleChange, {{"scaleFactor", scale}, {"size", {{"width", size.width}, {"height", size.height}}}});
+  emit(window_event::kScaleChange,
+       {{"scaleFactor", scale}, {"size", {{"width", size.width}, {"height", size.height}}}});
 }
 
 void WindowEvents::focus_gained() { emit(window_event::kFocus); }

@@ -288,7 +288,8 @@ TEST(WindowEvents, ContractStoriesThroughTheAppKitTranslation) {
        },
        {R"(kestrel://resize {"height":800,"width":1280})", R"(kestrel://move {"x":100,"y":52})",
         R"(kestrel://scale-change {"scaleFactor":1.0,"size":{"height":800,"width":1280}})"}},
-      {"the appearance turns dark", [](OneWindow&, WindowDelegateEvents& d, AppKitWindow&) { d.appearance_changed(true); },
+      {"the appearance turns dark",
+       [](OneWindow&, WindowDelegateEvents& d, AppKitWindow&) { d.appearance_changed(true); },
        {R"(kestrel://theme-changed "dark")"}},
   };
   for (const Story& story : stories) {
@@ -296,7 +297,8 @@ TEST(WindowEvents, ContractStoriesThroughTheAppKitTranslation) {
     WindowDelegateEvents delegate(run.events());
     AppKitWindow window;
     window.report(delegate);  // the window's first geometry report, as it is shown
-    ASSERT_EQ(run.log, (Lines{R"(kestrel://resize {"height":1600,"width":2560})", R"(kestrel://move {"x":200,"y":104})"}))
+    ASSERT_EQ(run.log,
+              (Lines{R"(kestrel://resize {"height":1600,"width":2560})", R"(kestrel://move {"x":200,"y":104})"}))
         << "the first report states size and position, not the scale";
     run.log.clear();
     story.steps(run, delegate, window);
