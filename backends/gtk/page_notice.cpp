@@ -18,10 +18,8 @@ gboolean on_notice_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   WindowRecord& record = record_of(data);
   std::string target;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (WebKitNavigationAction* action = navigation_action_of(decision, type)) {
+    const gchar* uri = target_of(action);
     if (uri != nullptr && record.load->is_notice_load(uri)) return FALSE;
     if (uri != nullptr) target = uri;
   }
@@ -39,8 +37,12 @@ WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
   GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(), "settings",
                                             backend.web_settings(), "user-content-manager", manager.get(), nullptr));
+  // The window's own colour, whatever the page under it has now (a provider's white canvas).
   GdkRGBA background{};
-  webkit_web_view_get_background_color(record.view, &background);
+  if (record.view_background)
+    background = to_rgba(*record.view_background);
+  else
+    webkit_web_view_get_background_color(record.view, &background);
   webkit_web_view_set_background_color(view, &background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_notice_decide_policy), &record);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_notice_process_terminated), &record);

@@ -151,6 +151,11 @@ void keep_background(WKWebView* view, const std::optional<Color>& color) {
   }
 }
 
+void show_canvas(WindowRecord& record, const Color& color) {
+  record.window.backgroundColor = to_color(color);
+  if (@available(macOS 12.0, *)) record.view.underPageBackgroundColor = to_color(color);
+}
+
 namespace {
 
 // "Centred on the primary display": the screen with the menu bar, whole frame, not AppKit's
@@ -243,6 +248,13 @@ WKWebViewConfiguration* MacosBackend::make_configuration(const WindowSettings& s
   configuration.mediaTypesRequiringUserActionForPlayback = WKAudiovisualMediaTypeNone;
   // A page's requestFullscreen() does nothing unless this is on; older systems have no switch.
   if (@available(macOS 12.3, *)) configuration.preferences.elementFullscreenEnabled = YES;
+  // A window created hidden is not ordered in until the reveal, and WebKit throttles the page of a
+  // view that is not visible. Its page is to load and run at full speed meanwhile: from macOS 14
+  // WebKit's documented inactive scheduling policy says so (not measured here: no Mac); older
+  // systems have no such switch, and the page runs throttled until the window is ordered in.
+  if (!settings.visible) {
+    if (@available(macOS 14.0, *)) configuration.preferences.inactiveSchedulingPolicy = WKInactiveSchedulingPolicyNone;
+  }
 
   WKUserContentController* controller = [[WKUserContentController alloc] init];
   std::vector<std::string> scripts;
@@ -260,6 +272,8 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   auto record = std::make_unique<WindowRecord>();
   record->label = settings.label;
   record->always_on_top = settings.always_on_top;
+  record->system_address_command = settings.system_address_command;
+  record->page_canvas = settings.page_canvas;
   record->load = std::make_unique<backend_rules::PageLoadTracker>(
       settings.on_trouble,
       [this, label = settings.label, handler = settings.on_page_load](PageLoadEvent event, std::string_view address) {

@@ -96,6 +96,10 @@ struct WindowRecord {
   std::unique_ptr<backend_rules::PageLoadTracker> load;
   std::unique_ptr<backend_rules::NavigationDelegateEvents> navigation;
   bool always_on_top = false;
+  // Where the page's navigations to mail and phone addresses go (WindowSettings).
+  std::optional<std::string> system_address_command;
+  // The colour under each document, when it follows the document's origin (WindowSettings).
+  std::optional<PageCanvas> page_canvas;
   // The colour shown before the first paint, for the notice view too.
   std::optional<Color> view_background;
   // The page's dialogs on screen (a sheet each), answered with their defaults when the window goes.
@@ -215,6 +219,9 @@ void activate_application();
 
 // The window's colour shows until the view's first paint.
 void keep_background(WKWebView* view, const std::optional<Color>& color);
+// `color` under the window's document from now on: the view draws no background of its own, so
+// the window's colour is the page's canvas.
+void show_canvas(WindowRecord& record, const Color& color);
 
 // "light" or "dark", the system's appearance.
 std::string current_theme();

@@ -338,6 +338,8 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
                 self.redirect("/arcade")
             elif path == "/arcade" or path.startswith("/arcade/"):
                 self.arcade(path)
+            elif path == "/plain":
+                self.send(200, render("plain.html"))
             elif path == "/game":
                 self.send(200, render("game.html"))
             elif path == "/sound":
@@ -379,6 +381,8 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
         def route_other(self, path: str) -> None:
             if path == "/":
                 self.static(OTHER, "index.html")
+            elif path == "/plain":
+                self.send(200, render("plain.html"))
             elif path == "/oauth2/authorize":
                 self.provider_authorize()
             elif path == "/oauth2/approve" and self.command == "POST":
