@@ -293,7 +293,6 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   record->window = GTK_WINDOW(window);
-  give_page_first_look_at_keys(*record);
   gtk_window_set_title(record->window, settings.title.c_str());
   gtk_window_set_decorated(record->window, settings.decorations ? TRUE : FALSE);
   gtk_window_set_keep_above(record->window, settings.always_on_top ? TRUE : FALSE);
@@ -307,6 +306,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   WebKitWebView* related = windows_.empty() ? nullptr : windows_.begin()->second->view;
   GtkWidget* view = make_view(*this, *record, settings, settings_.get(), related);
   record->view = WEBKIT_WEB_VIEW(view);
+  // Before the menu bar's own key handler is connected.
+  give_page_first_look_at_keys(*record);
   if (settings.webview_background) {
     const GdkRGBA rgba = to_rgba(*settings.webview_background);
     webkit_web_view_set_background_color(record->view, &rgba);
@@ -367,6 +368,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   connect_window_events(*raw);
   connect_file_drops(*raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
+  refuse_printing(raw->view);
   connect_page_loads(*raw);
   connect_app_page_guard(*raw);
   keep_repainting_after_pointer_lock(raw->view);

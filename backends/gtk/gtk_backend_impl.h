@@ -168,6 +168,13 @@ void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::
 // The Reload command for the window's page.
 void reload_page(WindowRecord& record);
 
+// Asks the view's page to answer behind everything sent to it before; `done` is told once, true
+// when the page answered within the page answer limit, false when it did not.
+void ask_page(WebKitWebView* view, std::function<void(bool answered)> done);
+
+// Every print request of the view's pages, from any frame, is answered without printing.
+void refuse_printing(WebKitWebView* view);
+
 // The focused web view's page sees each key before the window's shortcuts.
 void give_page_first_look_at_keys(WindowRecord& record);
 

@@ -586,5 +586,39 @@ class HostileTest(E2ETestCase):
         self.assertEqual([c for c in client.opener_calls() if "foreign" in json.dumps(c)], [])
 
 
+
+class PrintLoopTest(E2ETestCase):
+    """Print loops open no print dialog from any frame, and Quit still ends the run."""
+
+    WINDOW_MANAGER = True
+
+    def test_print_loops_in_every_kind_of_frame_print_nothing_and_control_q_quits(self) -> None:
+        client = self.launch_client()
+        main = self.x.wait_window(MAIN_TITLE, viewable=True, timeout=25, client=client)
+        self.site.wait_page("/arcade", timeout=25)
+        frame = self.site.second_url("/hostile/print-loop.html")
+        started = self.site.run_js(r"""
+            window.__printTries = {};
+            addEventListener('message', (e) => { if (e.data && e.data.printTries) window.__printTries[e.origin] = e.data.printTries; });
+            const add = (attrs) => { const f = document.createElement('iframe'); Object.assign(f, attrs); document.body.appendChild(f); return f; };
+            add({ src: %s });                                             // an ad of another origin
+            add({ src: '/hostile/print-loop.html' });                      // a frame of the site
+            const same = add({ srcdoc: '<p>same origin</p>' });
+            // The top document's own print, reached past its replacement through a same-origin frame.
+            await new Promise((r) => same.onload = r);
+            window.__topTries = 0;
+            setInterval(() => { window.__topTries++; try { same.contentWindow.print.call(window); } catch (e) {} }, 300);
+            return true;""" % json.dumps(frame))
+        self.assertTrue(started)
+        time.sleep(3)
+        tries = self.site.run_js("return { frames: window.__printTries, top: window.__topTries }")
+        self.assertGreaterEqual(len(tries["frames"]), 2, tries)
+        self.assertTrue(all(n >= 5 for n in tries["frames"].values()) and tries["top"] >= 5, tries)
+        others = [w for w in self.x.find(pid=client.pid, viewable=True) if w.name() != MAIN_TITLE]
+        self.assertEqual(others, [], "a print dialog (or another window) opened")
+        main.activate()
+        main.key("ctrl+q")
+        self.assertEqual(client.wait(8), 0, client.stderr())
+
 if __name__ == "__main__":
     unittest.main()
