@@ -26,6 +26,8 @@ struct GdkEventFree {
 };
 using GdkEventPtr = std::unique_ptr<GdkEvent, GdkEventFree>;
 
+}  // namespace
+
 struct PageFirstKeys {
   WindowRecord* record = nullptr;
   backend_rules::KeysLentToPage lent;
@@ -34,6 +36,8 @@ struct PageFirstKeys {
   // A key the page did not answer is being given to the window.
   bool giving_to_window = false;
 };
+
+namespace {
 
 backend_rules::KeyPress press_of(const GdkEventKey& event) {
   return backend_rules::KeyPress{event.time, event.hardware_keycode, event.keyval,
@@ -128,9 +132,19 @@ void give_page_first_look_at_keys(WindowRecord& record) {
   // hold the keys only weakly.
   auto keys = std::make_shared<PageFirstKeys>();
   keys->record = &record;  // the record outlives the window's signals
+  record.page_first_keys = keys;
   g_signal_connect_data(
-      record.view, "key-press-event", G_CALLBACK(on_view_key_press), new std::shared_ptr<PageFirstKeys>(keys),
+      record.window, "key-press-event", G_CALLBACK(on_key_press), new std::shared_ptr<PageFirstKeys>(std::move(keys)),
       [](gpointer owned, GClosure*) { delete static_cast<std::shared_ptr<PageFirstKeys>*>(owned); }, GConnectFlags{});
+}
+
+void ask_page_behind_keys(WindowRecord& record) {
+  const std::shared_ptr<PageFirstKeys> keys = record.page_first_keys;
+  if (!keys) return;
+  const auto owned = [&keys] { return new std::shared_ptr<PageFirstKeys>(keys); };
+  const auto release = [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PageFirstKeys>*>(data); };
+  g_signal_connect_data(record.view, "key-press-event", G_CALLBACK(on_view_key_press), owned(), release,
+                        GConnectFlags{});
   // A new page process (after a crash, or the one a Reload of a hung page started) has been
   // asked nothing yet.
   g_signal_connect_data(
@@ -138,11 +152,7 @@ void give_page_first_look_at_keys(WindowRecord& record) {
       G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
         (*static_cast<std::shared_ptr<PageFirstKeys>*>(data))->answers.answered();
       }),
-      new std::shared_ptr<PageFirstKeys>(keys),
-      [](gpointer owned, GClosure*) { delete static_cast<std::shared_ptr<PageFirstKeys>*>(owned); }, GConnectFlags{});
-  g_signal_connect_data(
-      record.window, "key-press-event", G_CALLBACK(on_key_press), new std::shared_ptr<PageFirstKeys>(std::move(keys)),
-      [](gpointer owned, GClosure*) { delete static_cast<std::shared_ptr<PageFirstKeys>*>(owned); }, GConnectFlags{});
+      owned(), release, GConnectFlags{});
 }
 
 }  // namespace playnook::backend::gtk
