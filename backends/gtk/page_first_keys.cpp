@@ -147,12 +147,11 @@ void ask_page_behind_keys(WindowRecord& record) {
                         GConnectFlags{});
   // A new page process (after a crash, or the one a Reload of a hung page started) has been
   // asked nothing yet.
-  g_signal_connect_data(
-      record.view, "web-process-terminated",
-      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-        (*static_cast<std::shared_ptr<PageFirstKeys>*>(data))->answers.answered();
-      }),
-      owned(), release, GConnectFlags{});
+  g_signal_connect_data(record.view, "web-process-terminated",
+                        G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+                          (*static_cast<std::shared_ptr<PageFirstKeys>*>(data))->answers.answered();
+                        }),
+                        owned(), release, GConnectFlags{});
 }
 
 }  // namespace playnook::backend::gtk
