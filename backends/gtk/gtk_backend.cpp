@@ -42,6 +42,7 @@ WebKitUserContentManager* make_content_manager(GtkBackend& backend, WindowRecord
   if (backend.config().startup_scripts) scripts = backend.config().startup_scripts(settings.label, settings.label);
   scripts.insert(scripts.end(), settings.top_frame_scripts.begin(), settings.top_frame_scripts.end());
   connect_script_messages(record, manager);
+  prepare_pages_leaving(manager);
   for (const std::string& source : scripts) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

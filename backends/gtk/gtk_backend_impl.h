@@ -145,6 +145,8 @@ class GtkBackend final : public Backend {
   bool quit_requested_ = false;
   // Pages are leaving before the run ends.
   bool ending_ = false;
+  // The signal that asked the run to end (0: none); the run ends as that signal once pages left.
+  int ended_by_signal_ = 0;
   std::vector<std::unique_ptr<NetworkWatcher>> network_watchers_;
   std::uint64_t windows_created_ = 0;
   // This launch's token until the first focus request hands it to a window.
@@ -177,6 +179,8 @@ GObjectPtr<WebKitWebsitePolicies> policies_letting_media_play();
 // Lets the pages of `records` run their exit handlers and the engine keep what they wrote, then
 // calls `done` (within a bounded time, and at once for no records).
 void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function<void()> done);
+// Every top-level document of views built with `manager` can take part in that farewell.
+void prepare_pages_leaving(WebKitUserContentManager* manager);
 
 // Window-system signals as host events.
 void connect_window_events(WindowRecord& record);
