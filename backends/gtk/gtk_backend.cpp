@@ -372,6 +372,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   connect_app_page_guard(*raw);
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);
+  let_escape_end_pointer_lock_too(*raw);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
                      rec->backend->window_destroyed(rec);

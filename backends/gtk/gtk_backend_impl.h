@@ -26,6 +26,7 @@ namespace playnook::backend::gtk {
 
 class GtkBackend;
 struct FullScreenHint;
+struct PendingUnlock;
 
 // The main resource of a window's load in progress, watched for its end; the handlers go with it.
 class MainResourceWatch {
@@ -64,6 +65,11 @@ struct WindowRecord {
   bool always_on_top = false;
   // The page has an element in full screen (the engine made the window full screen for it).
   bool element_full_screen = false;
+  // A frame of the page holds the pointer lock, as the page's documents tell.
+  bool pointer_locked = false;
+  // The Escape that is ending element full screen while the page holds the pointer (owned here
+  // until full screen has ended; see window_full_screen_escape.cpp).
+  PendingUnlock* unlock_after_full_screen = nullptr;
   // The short "how to leave" note shown on entering full screen.
   FullScreenHint* full_screen_hint = nullptr;
   // Last reported geometry and state, so that events fire on changes only.
@@ -200,6 +206,9 @@ void keep_repainting_after_pointer_lock(WebKitWebView* view);
 
 // In element full screen f and F reach the page; only Escape leaves.
 void keep_letter_f_in_element_full_screen(WindowRecord& record);
+
+// Escape that leaves element full screen also ends the page's pointer lock.
+void let_escape_end_pointer_lock_too(WindowRecord& record);
 
 // `content` in an overlay that can show how to leave full screen, on entering it (`element`: a
 // page's full screen, left with Escape; else the window's, F11).

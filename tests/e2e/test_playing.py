@@ -292,6 +292,27 @@ class FullScreenTest(GameTestCase):
         self.wait_size(page, WEB_VIEW, "after Escape")
         self.assertTrue(client.running())
 
+    def test_one_escape_ends_both_element_full_screen_and_the_pointer_lock(self) -> None:
+        client, main, page = self.start_game()
+        locks = lambda: [r["data"]["locked"] for r in self.site.reports("pointer-lock") if r["page"] == page["page"]]
+        main.key("f")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True], 5, message="element full screen")
+        self.wait_size(page, self.x.screen_size, "element full screen")
+        width, height = self.x.screen_size
+        self.x.click(width // 2, height // 2)  # the game locks the pointer on a press
+        self.wait_for(lambda: locks() == [True], 5, message="the pointer lock")
+        heard = len(self.keys_heard(page))
+        main.key("Escape")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True, False], 5, message="Escape to leave full screen")
+        self.wait_for(lambda: locks() == [True, False], 5,
+                      message=lambda: f"the same Escape to end the lock (reports {locks()})")
+        self.wait_size(page, WEB_VIEW, "after Escape")
+        time.sleep(0.5)
+        # The game may hear that Escape (once), as it heard the second Escape that ended the lock before.
+        self.assertIn([k["key"] for k in self.keys_heard(page)[heard:]], ([], ["Escape"]))
+        self.assertEqual(self.full_screen_changes(page), [True, False])
+        self.assertTrue(client.running())
+
     def test_f11_leaves_window_full_screen_even_from_a_game_that_takes_every_key(self) -> None:
         client, main, page = self.start_game()
         self.enter_window_full_screen(main, page)
