@@ -4,8 +4,8 @@
 
 #import <Cocoa/Cocoa.h>
 #include <Network/Network.h>
-#include <dispatch/dispatch.h>
 #import <WebKit/WebKit.h>
+#include <dispatch/dispatch.h>
 
 #include <climits>
 #include <functional>
