@@ -373,6 +373,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);
   let_escape_end_pointer_lock_too(*raw);
+  show_hint_over_window_full_screen(*raw);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
                      rec->backend->window_destroyed(rec);

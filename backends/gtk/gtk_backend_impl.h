@@ -65,6 +65,8 @@ struct WindowRecord {
   bool always_on_top = false;
   // The page has an element in full screen (the engine made the window full screen for it).
   bool element_full_screen = false;
+  // That element full screen began while the window was already in its own full screen.
+  bool element_over_window_full_screen = false;
   // A frame of the page holds the pointer lock, as the page's documents tell.
   bool pointer_locked = false;
   // The Escape that is ending element full screen while the page holds the pointer (owned here
@@ -215,5 +217,7 @@ void let_escape_end_pointer_lock_too(WindowRecord& record);
 GtkWidget* with_full_screen_hint(WindowRecord& record, GtkWidget* content);
 void show_full_screen_hint(WindowRecord& record, bool element);
 void hide_full_screen_hint(WindowRecord& record);
+// The Escape note also for a page's full screen begun in the window's own.
+void show_hint_over_window_full_screen(WindowRecord& record);
 
 }  // namespace playnook::backend::gtk

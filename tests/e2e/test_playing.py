@@ -373,6 +373,23 @@ class FullScreenTest(GameTestCase):
         self.assertTrue(client.running())
 
 
+    def test_element_full_screen_over_window_full_screen_shows_escape_and_f11_leaves(self) -> None:
+        client, main, page = self.start_game()
+        self.enter_window_full_screen(main, page)
+        self.wait_for(lambda: self.hint_pixels() == 0, 8, message="the window's note to fade")
+        main.key("f")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True], 5, message="element full screen")
+        self.wait_for(lambda: self.hint_pixels() > 1000, 3, message="the Esc note over window full screen")
+        self.snap("element-over-window-full-screen-note")
+        heard = len(self.keys_heard(page))
+        main.key("F11")
+        self.wait_size(page, WEB_VIEW, "F11 out of both")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True, False], 5, message="element full screen ends")
+        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", main.net_wm_state())
+        self.assertNotIn("F11", [k["key"] for k in self.keys_heard(page)[heard:]], "F11 was the window's")
+        self.assertTrue(client.running())
+
+
 class SoundTest(E2ETestCase):
     """A game's sound starts with the page, without a click, and the sound settings name the client."""
 
