@@ -202,6 +202,7 @@ Status GtkBackend::evaluate_script(std::string_view label, const std::string& sc
 void GtkBackend::window_destroyed(WindowRecord* record) {
   const std::string label = record->label;
   if (record->drag_leave_source) g_source_remove(record->drag_leave_source);
+  forget_pending_unlock(*record);
   // Signal sources that outlive the window must not call back into the freed record.
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), record);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(record->view), record);
@@ -368,6 +369,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   connect_window_events(*raw);
   connect_file_drops(*raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
+  leave_full_screen_when_page_process_ends(*raw);
   connect_page_loads(*raw);
   connect_app_page_guard(*raw);
   keep_repainting_after_pointer_lock(raw->view);

@@ -171,6 +171,9 @@ void connect_script_messages(WindowRecord& record, WebKitUserContentManager* man
 void connect_app_page_guard(WindowRecord& record);
 void load_for_application(WindowRecord& record, const std::string& uri);
 
+// The window leaves full screen, and the page's lock is forgotten, when its page process ends.
+void leave_full_screen_when_page_process_ends(WindowRecord& record);
+
 // Failed loads and ended page processes, told to the window's page-load tracker.
 void connect_page_loads(WindowRecord& record);
 // A top-level navigation the view's navigation check let through.
@@ -211,6 +214,8 @@ void keep_letter_f_in_element_full_screen(WindowRecord& record);
 
 // Escape that leaves element full screen also ends the page's pointer lock.
 void let_escape_end_pointer_lock_too(WindowRecord& record);
+// Drops an Escape still waiting to end a pointer lock (the window goes, or its page process ended).
+void forget_pending_unlock(WindowRecord& record);
 
 // `content` in an overlay that can show how to leave full screen, on entering it (`element`: a
 // page's full screen, left with Escape; else the window's, F11).

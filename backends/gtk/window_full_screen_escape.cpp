@@ -71,7 +71,9 @@ gboolean hand_escape_over(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-void forget_unlock(WindowRecord& record) {
+}  // namespace
+
+void forget_pending_unlock(WindowRecord& record) {
   PendingUnlock* pending = record.unlock_after_full_screen;
   if (pending == nullptr) return;
   if (pending->retry != 0) g_source_remove(pending->retry);
@@ -79,13 +81,15 @@ void forget_unlock(WindowRecord& record) {
   delete pending;
 }
 
+namespace {
+
 gboolean on_view_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto& record = *static_cast<WindowRecord*>(data);
   if (record.element_full_screen && event->keyval == GDK_KEY_Escape && record.pointer_locked) {
     auto pending = std::make_unique<PendingUnlock>();
     pending->view.reset(WEBKIT_WEB_VIEW(g_object_ref(record.view)));
     pending->escape = gdk_event_copy(reinterpret_cast<GdkEvent*>(event));
-    forget_unlock(record);  // an Escape that did not leave (none is expected)
+    forget_pending_unlock(record);  // an Escape that did not leave (none is expected)
     record.unlock_after_full_screen = pending.release();
   }
   return FALSE;  // the view leaves full screen with it
@@ -131,9 +135,6 @@ void let_escape_end_pointer_lock_too(WindowRecord& record) {
   webkit_user_script_unref(script);
   g_signal_connect_after(view, "leave-fullscreen", G_CALLBACK(on_leave_fullscreen), &record);
   g_signal_connect(record.window, "window-state-event", G_CALLBACK(on_window_state), &record);
-  g_signal_connect(view, "destroy",
-                   G_CALLBACK(+[](GtkWidget*, gpointer data) { forget_unlock(*static_cast<WindowRecord*>(data)); }),
-                   &record);
 }
 
 }  // namespace playnook::backend::gtk
