@@ -213,27 +213,35 @@ class Xvfb:
         self.name = ""
 
     def start(self) -> "Xvfb":
-        for number in range(140, 240):
-            if Path(f"/tmp/.X{number}-lock").exists() or Path(f"/tmp/.X11-unix/X{number}").exists():
-                continue
-            self.name = f":{number}"
+        # -displayfd: the server takes a free display itself and writes its number once it accepts
+        # clients, so runs side by side (each suite in a network of its own) never share one.
+        read_fd, write_fd = os.pipe()
+        try:
             self.proc = subprocess.Popen(
                 # -br: a flat black root, so a window mapped before it draws reads back as flat.
-                ["Xvfb", self.name, "-screen", "0", f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp",
-                 "-noreset", "-br"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.monotonic() + 10
-            while time.monotonic() < deadline:
-                if Path(f"/tmp/.X11-unix/X{number}").exists():
-                    try:
-                        Xlib.display.Display(self.name).close()
-                        return self
-                    except Exception:
-                        pass
-                if self.proc.poll() is not None:
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
+                 "-nolisten", "tcp", "-noreset", "-br"], pass_fds=(write_fd,),
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_fd)
+            write_fd = -1
+            number = b""
+            deadline = time.monotonic() + 15
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                if not select.select([read_fd], [], [], max(deadline - time.monotonic(), 0))[0]:
                     break
-                time.sleep(0.05)
+                chunk = os.read(read_fd, 16)
+                if not chunk:
+                    break
+                number += chunk
+        finally:
+            if write_fd >= 0:
+                os.close(write_fd)
+            os.close(read_fd)
+        if not number.strip().isdigit():
             self.stop()
-        raise RuntimeError("could not start Xvfb")
+            raise RuntimeError(f"could not start Xvfb (it answered {number!r})")
+        self.name = f":{number.decode().strip()}"
+        return self
 
     def stop(self) -> None:
         if self.proc and self.proc.poll() is None:

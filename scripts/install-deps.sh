@@ -15,8 +15,12 @@ packages=(
   libgnustep-gui-dev libblocksruntime-dev
   # the portable core compiled as a macOS 10.13 build sees it: clang 16 with LLVM's C++ library
   clang-16 libc++-16-dev libc++abi-16-dev
+  # macOS objects made by clang 16 and read as otool reads them (llvm-otool-14, llvm-ar-14)
+  llvm-14
   # tests: display server, window tools, the stand-in site, page-script tests
   xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib
+  # tests: a network namespace of its own for each suite that starts the client (unshare, ip)
+  util-linux iproute2
   # tests: a private session bus (single instance) and a headless Wayland compositor
   dbus libglib2.0-bin weston
   # packaging: Debian package dependencies, desktop entry and AppStream checks, Debian's package linter
