@@ -21,6 +21,7 @@
 #include "runtime/backend/backend.h"
 #include "runtime/backend/backend_config.h"
 #include "runtime/backend_rules/page_load_tracker.h"
+#include "runtime/backend_rules/window_fit.h"
 
 namespace playnook::backend::gtk {
 
@@ -48,6 +49,16 @@ class MainResourceWatch {
 // A colour as GTK takes it.
 inline GdkRGBA to_rgba(const Color& color) {
   return GdkRGBA{color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0};
+}
+
+// The navigation action a "decide-policy" asks about (nullptr for any other kind of decision), and
+// the address it asks for (nullptr if none).
+inline WebKitNavigationAction* navigation_action_of(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return nullptr;
+  return webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+}
+inline const gchar* target_of(WebKitNavigationAction* action) {
+  return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
 }
 
 // One web-view window. GTK owns the widgets; the record lives until the window is destroyed.
@@ -103,6 +114,27 @@ struct NetworkWatcher {
   ~NetworkWatcher();
 };
 
+// The X11 window manager's frame around a decorated window: asked for once, never waited for.
+class WindowManagerFrame {
+ public:
+  WindowManagerFrame() = default;
+  WindowManagerFrame(const WindowManagerFrame&) = delete;
+  WindowManagerFrame& operator=(const WindowManagerFrame&) = delete;
+  ~WindowManagerFrame();
+  // Sends the request, where the window manager takes one (X11 only).
+  void ask();
+  // The answer if it has come, read without waiting.
+  std::optional<backend_rules::FrameExtents> answer();
+  // Asked, not answered yet, and still worth waiting for.
+  bool pending();
+  void give_up() { given_up_ = true; }
+
+ private:
+  GtkWidget* stand_in_ = nullptr;
+  std::optional<backend_rules::FrameExtents> answer_;
+  bool given_up_ = false;
+};
+
 class GtkBackend final : public Backend {
  public:
   // `launch` is this launch's token, read before GTK opened the display.
@@ -145,8 +177,10 @@ class GtkBackend final : public Backend {
   WindowRecord* find(WebKitWebView* view);
 
   const BackendConfig& config() const { return config_; }
-  WebKitWebContext* web_context() const { return web_context_.get(); }
-  WebKitSettings* web_settings() const { return settings_.get(); }
+  // Created on first use (the first window's view), with the settings every view shares.
+  WebKitWebContext* web_context();
+  WebKitSettings* web_settings();
+  WindowManagerFrame& window_manager_frame() { return frame_; }
 
  private:
   MenuActions make_menu_actions();
@@ -171,6 +205,7 @@ class GtkBackend final : public Backend {
   // This launch's token until the first focus request hands it to a window.
   std::optional<LaunchToken> launch_;
   SingleInstance instance_;
+  WindowManagerFrame frame_;
 };
 
 // The `ipc` scheme (primary path) and the "ipc" script message handler (fallback).
@@ -216,10 +251,19 @@ void connect_file_drops(WindowRecord& record);
 
 // The page area a decorated, resizable window starts with: `wanted`, or less where the window
 // with its menu bar and frame would not fit the monitor it opens on.
-Size first_window_size(GtkWindow* window, const Size& wanted, const std::optional<Size>& minimum, int menu_bar_height);
+Size first_window_size(GtkWindow* window, const Size& wanted, const std::optional<Size>& minimum, int menu_bar_height,
+                       WindowManagerFrame& frame);
+// Where the window manager had not answered yet, the window labelled `label` is fitted again when
+// it does, as long as the window is not shown.
+void fit_again_when_the_frame_is_known(GtkBackend& backend, std::string label, Size wanted, std::optional<Size> minimum,
+                                       int menu_bar_height);
 
 // A window created hidden gets its content size at once.
 void lay_out_hidden_window(GtkWindow* window);
+// The view of a window created hidden runs its page as a visible one, the window still unmapped.
+void run_hidden_view_as_visible(WindowRecord& record);
+// The view of a window shown at creation appears once its first page has committed.
+void show_view_once_committed(WindowRecord& record);
 
 // The view keeps showing new frames once a page has locked the pointer.
 void keep_repainting_after_pointer_lock(WebKitWebView* view);

@@ -251,6 +251,13 @@ WKWebViewConfiguration* MacosBackend::make_configuration(const WindowSettings& s
   configuration.mediaTypesRequiringUserActionForPlayback = WKAudiovisualMediaTypeNone;
   // A page's requestFullscreen() does nothing unless this is on; older systems have no switch.
   if (@available(macOS 12.3, *)) configuration.preferences.elementFullscreenEnabled = YES;
+  // A window created hidden is not ordered in until the reveal, and WebKit throttles the page of a
+  // view that is not visible. Its page is to load and run at full speed meanwhile: from macOS 14
+  // WebKit's documented inactive scheduling policy says so (not measured here: no Mac); older
+  // systems have no such switch, and the page runs throttled until the window is ordered in.
+  if (!settings.visible) {
+    if (@available(macOS 14.0, *)) configuration.preferences.inactiveSchedulingPolicy = WKInactiveSchedulingPolicyNone;
+  }
 
   WKUserContentController* controller = [[WKUserContentController alloc] init];
   std::vector<std::string> scripts;
