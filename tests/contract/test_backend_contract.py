@@ -98,20 +98,27 @@ class BackendContractTest(E2ETestCase):
             os.kill(pid, signal.SIGKILL)
 
     def kill_the_page_process_in_full_screen(self, client: Client, window: Window) -> None:
-        """The page takes element full screen (on a key press: it needs a gesture) and locks the
-        pointer, then its process dies."""
+        """The page takes element full screen on a press (it needs a gesture) and locks the
+        pointer on the next, then its process dies."""
         self.normal_size = (window.geometry().width, window.geometry().height)
-        self.site.run_js("addEventListener('keydown', () => document.documentElement.requestFullscreen());"
-                         "addEventListener('mousedown', () => document.documentElement.requestPointerLock());"
+        self.site.run_js("addEventListener('mousedown', () => document.fullscreenElement"
+                         " ? document.documentElement.requestPointerLock() : document.documentElement.requestFullscreen());"
                          "return true")
         window.activate()
-        window.key("k")
-        self.wait_for(lambda: self.site.run_js("return document.fullscreenElement !== null"), 10,
-                      message="the page in full screen")
+
+        def pressed_until(check: str) -> bool:
+            """Presses the page's middle (again, if the press was lost) until `check` holds."""
+            for _ in range(3):
+                self.x.click(*window.geometry().center)
+                for _ in range(10):
+                    if self.site.run_js(check):
+                        return True
+                    time.sleep(0.2)
+            return False
+
+        self.assertTrue(pressed_until("return document.fullscreenElement !== null"), "the page in full screen")
         self.wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" in window.net_wm_state(), 5, message="the window full screen")
-        self.x.click(*window.geometry().center)
-        self.wait_for(lambda: self.site.run_js("return document.pointerLockElement !== null"), 5,
-                      message="the pointer lock")
+        self.assertTrue(pressed_until("return document.pointerLockElement !== null"), "the pointer lock")
         self.kill_the_page_process(client, window)
 
     def out_of_full_screen(self, client: Client, window: Window) -> None:
