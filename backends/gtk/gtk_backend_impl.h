@@ -28,6 +28,7 @@ namespace playnook::backend::gtk {
 class GtkBackend;
 struct FullScreenHint;
 struct PendingUnlock;
+struct PageFirstKeys;
 
 // The main resource of a window's load in progress, watched for its end; the handlers go with it.
 class MainResourceWatch {
@@ -94,6 +95,8 @@ struct WindowRecord {
   // The Escape that is ending element full screen while the page holds the pointer (owned here
   // until full screen has ended; see window_full_screen_escape.cpp).
   PendingUnlock* unlock_after_full_screen = nullptr;
+  // The keys lent to the page and the page's answers (page_first_keys.cpp).
+  std::shared_ptr<PageFirstKeys> page_first_keys;
   // The short "how to leave" note shown on entering full screen.
   FullScreenHint* full_screen_hint = nullptr;
   // Last reported geometry and state, so that events fire on changes only.
@@ -231,8 +234,18 @@ void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::
 // The Reload command for the window's page.
 void reload_page(WindowRecord& record);
 
-// The focused web view's page sees each key before the window's shortcuts.
+// Asks the view's page to answer behind everything sent to it before; `done` is told once, true
+// when the page answered within the page answer limit, false when it did not.
+void ask_page(WebKitWebView* view, std::function<void(bool answered)> done);
+
+// Every print request of the view's pages, from any frame, is answered without printing.
+void refuse_printing(WebKitWebView* view);
+
+// The focused web view's page sees each key before the window's shortcuts (connected before the
+// window's other key handlers); a page that does not answer in time leaves the key to the window
+// (connected to the view once it exists).
 void give_page_first_look_at_keys(WindowRecord& record);
+void ask_page_behind_keys(WindowRecord& record);
 
 // The policies every page's view is built with, so media plays without a click.
 GObjectPtr<WebKitWebsitePolicies> policies_letting_media_play();
