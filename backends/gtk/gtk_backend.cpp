@@ -404,6 +404,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   connect_window_events(*raw);
   connect_file_drops(*raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
+  refuse_printing(raw->view);
+  ask_page_behind_keys(*raw);
   connect_page_loads(*raw);
   // Before the guard: a navigation handed to the system is no navigation of the page's.
   connect_system_addresses(*raw);

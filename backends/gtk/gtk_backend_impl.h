@@ -27,6 +27,7 @@ namespace playnook::backend::gtk {
 
 class GtkBackend;
 struct FullScreenHint;
+struct PageFirstKeys;
 
 // The main resource of a window's load in progress, watched for its end; the handlers go with it.
 class MainResourceWatch {
@@ -86,6 +87,8 @@ struct WindowRecord {
   bool always_on_top = false;
   // The page has an element in full screen (the engine made the window full screen for it).
   bool element_full_screen = false;
+  // The keys lent to the page and the page's answers (page_first_keys.cpp).
+  std::shared_ptr<PageFirstKeys> page_first_keys;
   // The short "how to leave" note shown on entering full screen.
   FullScreenHint* full_screen_hint = nullptr;
   // Last reported geometry and state, so that events fire on changes only.
@@ -221,8 +224,18 @@ void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::
 // The Reload command for the window's page.
 void reload_page(WindowRecord& record);
 
-// The focused web view's page sees each key before the window's shortcuts.
+// Asks the view's page to answer behind everything sent to it before; `done` is told once, true
+// when the page answered within the page answer limit, false when it did not.
+void ask_page(WebKitWebView* view, std::function<void(bool answered)> done);
+
+// Every print request of the view's pages, from any frame, is answered without printing.
+void refuse_printing(WebKitWebView* view);
+
+// The focused web view's page sees each key before the window's shortcuts (connected before the
+// window's other key handlers); a page that does not answer in time leaves the key to the window
+// (connected to the view once it exists).
 void give_page_first_look_at_keys(WindowRecord& record);
+void ask_page_behind_keys(WindowRecord& record);
 
 // The policies every page's view is built with, so media plays without a click.
 GObjectPtr<WebKitWebsitePolicies> policies_letting_media_play();

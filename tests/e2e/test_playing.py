@@ -68,6 +68,9 @@ class GameTestCase(E2ETestCase):
         return [r["data"] for r in self.site.reports("game-event")
                 if r["page"] == page["page"] and r["data"]["type"] == type_]
 
+    def full_screen_changes(self, page: dict) -> list[bool]:
+        return [e["element"] for e in self.game_events(page, "fullscreenchange")]
+
 
 class KeysTest(GameTestCase):
     def test_a_game_keeps_the_keys_it_takes_and_leaves_the_others_to_the_menu(self) -> None:
@@ -199,9 +202,6 @@ class FullScreenTest(GameTestCase):
             return viewport["w"], viewport["h"]
         self.wait_for(lambda: now() == size, 5, message=lambda: f"{what}: the page at {size} (is {now()})")
 
-    def full_screen_changes(self, page: dict) -> list[bool]:
-        return [e["element"] for e in self.game_events(page, "fullscreenchange")]
-
     def enter_window_full_screen(self, main: Window, page: dict) -> None:
         """F11 while the game leaves keys alone; it takes them all again afterwards."""
         self.site.run_js("game.consumeKeys = false; return true", page)
@@ -310,6 +310,69 @@ class FullScreenTest(GameTestCase):
         self.wait_size(page, WEB_VIEW, "after window full screen")
         self.assertTrue(client.running())
 
+
+
+HANG = "setTimeout(() => { for (;;) {} }, 100); return true"
+
+
+class HungPageTest(GameTestCase):
+    """A game whose script never returns (for(;;){}) answers no key: the keys the window needs
+    still work, each after the short time the page has to answer, and Reload replaces the stuck
+    page with a working one."""
+
+    def full_screen(self, main: Window) -> bool:
+        return "_NET_WM_STATE_FULLSCREEN" in main.net_wm_state()
+
+    def hang_in_element_full_screen(self) -> tuple[Client, Window, dict]:
+        client, main, page = self.start_game()
+        main.key("f")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True], 5, message="element full screen")
+        self.wait_for(lambda: self.full_screen(main), 5, message="the window full screen")
+        self.site.run_js(HANG, page)
+        time.sleep(0.5)
+        return client, main, page
+
+    def assert_reloaded_and_playing(self, main: Window, after: int) -> dict:
+        page = self.site.wait_page("/game", after=after, timeout=15)
+        main.key("a")
+        self.wait_for(lambda: [k["key"] for k in self.keys_heard(page)] == ["a"], 5,
+                      message="the reloaded game to hear a key")
+        return page
+
+    def test_escape_f11_and_reload_work_against_a_hung_page_in_element_full_screen(self) -> None:
+        client, main, page = self.hang_in_element_full_screen()
+        main.key("Escape")
+        self.wait_for(lambda: not self.full_screen(main), 3, message="Escape to leave full screen")
+        main.key("F11")
+        self.wait_for(lambda: self.full_screen(main), 3, message="F11 into window full screen")
+        main.key("F11")
+        self.wait_for(lambda: not self.full_screen(main), 3, message="F11 out of window full screen")
+        mark = self.site.last_seq()
+        main.key("F5")
+        self.assert_reloaded_and_playing(main, mark)
+        client.check_running()
+
+    def test_control_q_quits_a_hung_page_in_element_full_screen(self) -> None:
+        client, main, _ = self.hang_in_element_full_screen()
+        main.key("ctrl+q")
+        self.assertEqual(client.wait(8), 0, client.stderr())
+
+    def test_the_menu_reload_and_control_q_work_against_a_hung_page(self) -> None:
+        client, main, page = self.start_game()
+        self.site.run_js(HANG, page)
+        time.sleep(0.5)
+        mark = self.site.last_seq()
+        # F10 opens the menu bar; the View menu is the fourth, Reload its first item.
+        main.key("F10")
+        time.sleep(0.8)
+        self.x.key("Right", "Right", "Right")
+        time.sleep(0.3)
+        self.x.key("Down", "Return")
+        page = self.assert_reloaded_and_playing(main, mark)
+        self.site.run_js(HANG, page)
+        time.sleep(0.5)
+        main.key("ctrl+q")
+        self.assertEqual(client.wait(8), 0, client.stderr())
 
 class SoundTest(E2ETestCase):
     """A game's sound starts with the page, without a click, and the sound settings name the client."""
