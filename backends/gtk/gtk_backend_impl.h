@@ -129,13 +129,16 @@ class WindowManagerFrame {
   // The answer if it has come, read without waiting.
   std::optional<backend_rules::FrameExtents> answer();
   // Asked, not answered yet, and still worth waiting for.
-  bool pending();
-  void give_up() { given_up_ = true; }
+  bool pending() const;
+  // No answer is waited for any more.
+  void give_up() { drop_stand_in(); }
 
  private:
+  void drop_stand_in();
+  // The window the question is about, from the question to its answer.
   GtkWidget* stand_in_ = nullptr;
+  bool asked_ = false;
   std::optional<backend_rules::FrameExtents> answer_;
-  bool given_up_ = false;
 };
 
 class GtkBackend final : public Backend {
