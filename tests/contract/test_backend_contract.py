@@ -293,9 +293,10 @@ class BackendContractTest(E2ETestCase):
         with self.subTest("close: asked, then gone, and the run ends"):
             after = len(self.window_events(client))
             window.close()
-            # The window manager takes the focus away between the two.
+            # Between the two the window manager takes the focus away and, giving the window
+            # back to the root, puts it where its frame was.
             events = self.wait_events(client, ["kestrel://close-requested", "kestrel://destroyed"], after,
-                                      aside=("kestrel://blur",))
+                                      aside=("kestrel://blur", "kestrel://move"))
             self.assertEqual([e["payload"] for e in events], [None, None])
             self.assertEqual(client.wait(15), 0, client.stderr())
 
