@@ -52,20 +52,27 @@ std::optional<backend_rules::FrameExtents> read_frame_extents(Display* display, 
 
 }  // namespace
 
-WindowManagerFrame::~WindowManagerFrame() {
+WindowManagerFrame::~WindowManagerFrame() { drop_stand_in(); }
+
+void WindowManagerFrame::drop_stand_in() {
   if (stand_in_ != nullptr) gtk_widget_destroy(stand_in_);
+  stand_in_ = nullptr;
 }
 
 // A stand-in decorated window is asked about, never mapped: realizing the real window this early
 // would make GTK forget its default size (it came up, and came back from full screen, at its
 // minimum size).
 void WindowManagerFrame::ask() {
-  if (stand_in_ != nullptr) return;
+  if (asked_) return;
+  asked_ = true;
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return;
   GdkScreen* screen = gdk_display_get_default_screen(display);
   if (!gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS"))) return;
   stand_in_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // Not the application's name, which an untitled window takes: nothing should take it for a
+  // window of the application. It is gone once the window manager has answered.
+  gtk_window_set_title(GTK_WINDOW(stand_in_), "frame extents");
   gtk_widget_realize(stand_in_);
   GdkWindow* gdk_window = gtk_widget_get_window(stand_in_);
   if (gdk_window == nullptr) return;
@@ -79,7 +86,7 @@ void WindowManagerFrame::ask() {
   XFlush(GDK_DISPLAY_XDISPLAY(display));
 }
 
-bool WindowManagerFrame::pending() { return stand_in_ != nullptr && !answer_ && !given_up_; }
+bool WindowManagerFrame::pending() const { return stand_in_ != nullptr && !answer_; }
 
 std::optional<backend_rules::FrameExtents> WindowManagerFrame::answer() {
   if (answer_ || stand_in_ == nullptr) return answer_;
