@@ -38,6 +38,7 @@ WebKitUserContentManager* make_content_manager(GtkBackend& backend, WindowRecord
   if (backend.config().startup_scripts) scripts = backend.config().startup_scripts(settings.label, settings.label);
   scripts.insert(scripts.end(), settings.top_frame_scripts.begin(), settings.top_frame_scripts.end());
   connect_script_messages(record, manager);
+  prepare_pages_leaving(manager);
   for (const std::string& source : scripts) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -214,6 +215,7 @@ Status GtkBackend::evaluate_script(std::string_view label, const std::string& sc
 void GtkBackend::window_destroyed(WindowRecord* record) {
   const std::string label = record->label;
   if (record->drag_leave_source) g_source_remove(record->drag_leave_source);
+  forget_pending_unlock(*record);
   // Signal sources that outlive the window must not call back into the freed record.
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), record);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(record->view), record);
@@ -404,6 +406,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   connect_window_events(*raw);
   connect_file_drops(*raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
+  leave_full_screen_when_page_process_ends(*raw);
   refuse_printing(raw->view);
   ask_page_behind_keys(*raw);
   connect_page_loads(*raw);
@@ -413,6 +416,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   follow_page_canvas(*raw);
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);
+  let_escape_end_pointer_lock_too(*raw);
+  show_hint_over_window_full_screen(*raw);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
                      rec->backend->window_destroyed(rec);

@@ -27,6 +27,7 @@ namespace playnook::backend::gtk {
 
 class GtkBackend;
 struct FullScreenHint;
+struct PendingUnlock;
 struct PageFirstKeys;
 
 // The main resource of a window's load in progress, watched for its end; the handlers go with it.
@@ -87,6 +88,13 @@ struct WindowRecord {
   bool always_on_top = false;
   // The page has an element in full screen (the engine made the window full screen for it).
   bool element_full_screen = false;
+  // That element full screen began while the window was already in its own full screen.
+  bool element_over_window_full_screen = false;
+  // A frame of the page holds the pointer lock, as the page's documents tell.
+  bool pointer_locked = false;
+  // The Escape that is ending element full screen while the page holds the pointer (owned here
+  // until full screen has ended; see window_full_screen_escape.cpp).
+  PendingUnlock* unlock_after_full_screen = nullptr;
   // The keys lent to the page and the page's answers (page_first_keys.cpp).
   std::shared_ptr<PageFirstKeys> page_first_keys;
   // The short "how to leave" note shown on entering full screen.
@@ -196,6 +204,8 @@ class GtkBackend final : public Backend {
   bool quit_requested_ = false;
   // Pages are leaving before the run ends.
   bool ending_ = false;
+  // The signal that asked the run to end (0: none); the run ends as that signal once pages left.
+  int ended_by_signal_ = 0;
   std::vector<std::unique_ptr<NetworkWatcher>> network_watchers_;
   std::uint64_t windows_created_ = 0;
   // This launch's token until the first focus request hands it to a window.
@@ -216,6 +226,9 @@ void connect_system_addresses(WindowRecord& record);
 // The colour under each document follows its origin, if the window asks for that.
 void follow_page_canvas(WindowRecord& record);
 void load_for_application(WindowRecord& record, const std::string& uri);
+
+// The window leaves full screen, and the page's lock is forgotten, when its page process ends.
+void leave_full_screen_when_page_process_ends(WindowRecord& record);
 
 // Failed loads and ended page processes, told to the window's page-load tracker.
 void connect_page_loads(WindowRecord& record);
@@ -243,6 +256,8 @@ GObjectPtr<WebKitWebsitePolicies> policies_letting_media_play();
 // Lets the pages of `records` run their exit handlers and the engine keep what they wrote, then
 // calls `done` (within a bounded time, and at once for no records).
 void bid_pages_farewell(const std::vector<WindowRecord*>& records, std::function<void()> done);
+// Every top-level document of views built with `manager` can take part in that farewell.
+void prepare_pages_leaving(WebKitUserContentManager* manager);
 
 // Window-system signals as host events.
 void connect_window_events(WindowRecord& record);
@@ -272,10 +287,17 @@ void keep_repainting_after_pointer_lock(WebKitWebView* view);
 // In element full screen f and F reach the page; only Escape leaves.
 void keep_letter_f_in_element_full_screen(WindowRecord& record);
 
+// Escape that leaves element full screen also ends the page's pointer lock.
+void let_escape_end_pointer_lock_too(WindowRecord& record);
+// Drops an Escape still waiting to end a pointer lock (the window goes, or its page process ended).
+void forget_pending_unlock(WindowRecord& record);
+
 // `content` in an overlay that can show how to leave full screen, on entering it (`element`: a
 // page's full screen, left with Escape; else the window's, F11).
 GtkWidget* with_full_screen_hint(WindowRecord& record, GtkWidget* content);
 void show_full_screen_hint(WindowRecord& record, bool element);
 void hide_full_screen_hint(WindowRecord& record);
+// The Escape note also for a page's full screen begun in the window's own.
+void show_hint_over_window_full_screen(WindowRecord& record);
 
 }  // namespace playnook::backend::gtk

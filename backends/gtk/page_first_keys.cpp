@@ -48,9 +48,11 @@ constexpr guint kModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK |
 
 // F11 in the window's own full screen always leaves it, whatever the page does with keys (a page
 // in full screen never gets it, as in browsers): a game that takes every key cannot trap the
-// player. A page's element full screen is left with Escape instead.
+// player. A page's element full screen is left with Escape instead, unless it began in the
+// window's full screen: F11 then leaves both.
 bool leaves_window_full_screen(GtkWindow* window, const WindowRecord& record, const GdkEventKey& event) {
-  if (event.keyval != GDK_KEY_F11 || (event.state & kModifiers) != 0 || record.element_full_screen) return false;
+  if (event.keyval != GDK_KEY_F11 || (event.state & kModifiers) != 0) return false;
+  if (record.element_full_screen && !record.element_over_window_full_screen) return false;
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   return gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
@@ -102,6 +104,14 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   GtkWidget* focus = gtk_window_get_focus(window);
   if (focus == nullptr || !WEBKIT_IS_WEB_VIEW(focus) || keys->giving_to_window) return FALSE;
   if (leaves_window_full_screen(window, *keys->record, *event)) {
+    if (keys->record->element_full_screen) {
+      // The view's own Escape: the page leaves its full screen as it does on Escape.
+      GdkEvent* escape = gdk_event_copy(reinterpret_cast<GdkEvent*>(event));
+      escape->key.keyval = GDK_KEY_Escape;
+      escape->key.hardware_keycode = 0;
+      gtk_widget_event(focus, escape);
+      gdk_event_free(escape);
+    }
     gtk_window_unfullscreen(window);
     return TRUE;
   }

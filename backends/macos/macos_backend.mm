@@ -15,6 +15,7 @@
 #include "runtime/backend_rules/placement.h"
 #include "runtime/backend_rules/screen_geometry.h"
 #include "runtime/base/os_specific_values.h"
+#include "runtime/base/quit_signals.h"
 #include "runtime/host/app_handle.h"
 
 using playnook::backend::macos::MacosBackend;
@@ -53,6 +54,8 @@ namespace {
 int kAppearanceContext = 0;
 
 void end_without_unwinding() {
+  if (const int number = playnook::backend::macos::signal_that_asked_to_quit(); number != 0)
+    playnook::base::end_by_signal(number);
   std::fflush(nullptr);
   std::_Exit(0);
 }
