@@ -7,6 +7,9 @@
 # An X server's abstract socket belongs to its network namespace, so Xvfb -displayfd in two
 # namespaces takes the same display number, and the second replaces the first one's socket file
 # in the shared folder, where python-xlib looks first: the tests would watch another suite's screen.
+# For the same reason it gets its own /var/lib/xkb: each X server compiles its keymap into
+# server-N.xkm there, named by display number, and two servers writing the same file at once
+# leave one of them dead at start ("XKB: Failed to compile keymap").
 #
 # A default route over loopback makes the machine look connected, as the machine outside is:
 # without one GLib's network monitor reports no network, and the client names a reset connection
@@ -21,4 +24,5 @@ exec unshare --net --mount -- sh -c '
   ip route add default dev lo &&
   mkdir -p /tmp/.X11-unix &&
   mount -t tmpfs -o mode=1777,size=1m playnook-x11-sockets /tmp/.X11-unix &&
+  mount -t tmpfs -o mode=0755,size=4m playnook-xkb-keymaps /var/lib/xkb &&
   exec "$@"' in_own_network "$@"
