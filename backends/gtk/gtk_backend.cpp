@@ -15,6 +15,7 @@
 #include "backends/gtk/scheme_assets.h"
 #include "backends/gtk/window_menu_bar.h"
 #include "runtime/backend_rules/placement.h"
+#include "runtime/base/main_thread.h"
 #include "runtime/host/app_handle.h"
 
 namespace playnook::backend::gtk {
@@ -149,6 +150,7 @@ WindowRecord* GtkBackend::find(WebKitWebView* view) {
 }
 
 Status GtkBackend::show_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   gtk_widget_show(GTK_WIDGET(record->window));
@@ -156,6 +158,7 @@ Status GtkBackend::show_window(std::string_view label) {
 }
 
 Status GtkBackend::focus_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   if (launch_) {
@@ -169,6 +172,7 @@ Status GtkBackend::focus_window(std::string_view label) {
 }
 
 Status GtkBackend::close_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   // As a user's close request: delete-event, then destruction (nothing intercepts it).
@@ -177,6 +181,7 @@ Status GtkBackend::close_window(std::string_view label) {
 }
 
 Status GtkBackend::hide_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   gtk_widget_hide(GTK_WIDGET(record->window));
@@ -184,6 +189,7 @@ Status GtkBackend::hide_window(std::string_view label) {
 }
 
 Status GtkBackend::start_dragging(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   GdkDisplay* display = gdk_display_get_default();
@@ -195,6 +201,7 @@ Status GtkBackend::start_dragging(std::string_view label) {
 }
 
 Status GtkBackend::toggle_maximize(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   if (gtk_window_is_maximized(record->window))
@@ -205,6 +212,7 @@ Status GtkBackend::toggle_maximize(std::string_view label) {
 }
 
 Status GtkBackend::evaluate_script(std::string_view label, const std::string& script) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   webkit_web_view_evaluate_javascript(record->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
@@ -305,6 +313,7 @@ void GtkBackend::create_web_context() {
 }
 
 Status GtkBackend::create_window(const WindowSettings& settings) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (find(settings.label)) return Error{"a window labelled `" + settings.label + "` already exists"};
   auto record = std::make_unique<WindowRecord>();
   record->backend = this;
