@@ -15,6 +15,7 @@
 #include "runtime/base/main_thread.h"
 #include "runtime/host/host_state.h"
 #include "runtime/host/main_thread_queue.h"
+#include "runtime/host/window_events.h"
 #include "runtime/transport/dispatcher.h"
 
 namespace playnook {
@@ -38,6 +39,12 @@ struct EntryPoint {
 void on_tracker(const std::function<void(PageLoadTracker&)>& event) {
   PageLoadTracker tracker{nullptr, {}};
   event(tracker);
+}
+
+void on_window_events(const std::function<void(host::WindowEvents&)>& report) {
+  host::WindowEvents events{[](std::string_view, const nlohmann::json&) {},
+                            [](std::chrono::milliseconds, const std::function<void()>&) {}};
+  report(events);
 }
 
 std::shared_ptr<host::HostState> fake_host() {
@@ -69,6 +76,11 @@ std::vector<EntryPoint> entry_points() {
       {"run_after", host + "app_handle.cpp",
        [] { host::AppHandle(fake_host()).run_after(std::chrono::milliseconds(1), [] {}); }},
       {"watch_network", host + "app_handle.cpp", [] { host::AppHandle(fake_host()).watch_network([] {}); }},
+      {"resized_to", host + "window_events.cpp", [] { on_window_events([](auto& e) {
+                                                        e.resized_to({800, 600});
+                                                      }); }},
+      {"focus_gained", host + "window_events.cpp", [] { on_window_events([](auto& e) { e.focus_gained(); }); }},
+      {"drag_left", host + "window_events.cpp", [] { on_window_events([](auto& e) { e.drag_left(); }); }},
       {"dispatch", "runtime/transport/dispatcher.cpp",
        [] {
          const access::AccessTable table{access::AccessTableData{}};
