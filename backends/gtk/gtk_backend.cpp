@@ -369,6 +369,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
   connect_page_loads(*raw);
   connect_app_page_guard(*raw);
+  connect_mouse_back_button(*raw, view);
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
@@ -439,6 +440,10 @@ MenuActions GtkBackend::make_menu_actions() {
   actions.reload = [this](GtkWindow* window) {
     for (auto& [label, record] : windows_)
       if (record->window == window) return reload_page(*record);
+  };
+  actions.back = [this](GtkWindow* window) {
+    for (auto& [label, record] : windows_)
+      if (record->window == window) return go_back_in_page(*record);
   };
   actions.undo = editing(WEBKIT_EDITING_COMMAND_UNDO);
   actions.redo = editing(WEBKIT_EDITING_COMMAND_REDO);

@@ -44,6 +44,7 @@ WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
   webkit_web_view_set_background_color(view, &background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_notice_decide_policy), &record);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_notice_process_terminated), &record);
+  connect_mouse_back_button(record, GTK_WIDGET(view));
   g_signal_connect(
       view, "load-failed",
       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) -> gboolean { return TRUE; }),

@@ -2,10 +2,19 @@
 
 namespace playnook::backend_rules {
 
-void PageLoadTracker::asked(std::string_view address, LoadAsker who) {
+void PageLoadTracker::asked(std::string_view address, LoadAsker who, bool form) {
   if (leaving_) return;
-  pending_ = std::string(address);
-  if (who == LoadAsker::Application) application_load_ = address;
+  if (who == LoadAsker::Application) {
+    application_load_ = address;
+    pending_ = Pending{std::string(address), true, form};
+    ambiguous_ = false;
+  } else if (!pending_) {
+    pending_ = Pending{std::string(address), false, form};
+  } else if (pending_->address != address) {
+    // The engine's own check of an application load is the same address; any other page ask
+    // beside a pending one may be a frame's.
+    if (!pending_->by_application) ambiguous_ = true;
+  }
   if (loading_) replaced_ = true;
 }
 
@@ -14,17 +23,19 @@ void PageLoadTracker::started(std::string_view engine_address) {
   loading_ = true;
   redirected_ = committed_ = document_ = replaced_ = false;
   engine_address_ = engine_address;
-  named_ = pending_.has_value();
-  asked_ = named_ ? *pending_ : std::string(engine_address);
+  named_ = pending_.has_value() && !ambiguous_;
+  asked_ = named_ ? pending_->address : std::string(engine_address);
+  form_ = named_ && pending_->form;
   pending_.reset();
-  if (listening()) listener_->load_started(asked_);
+  ambiguous_ = false;
+  if (listening()) listener_->load_started(asked_, form_);
 }
 
 void PageLoadTracker::redirected(std::string_view target) {
   if (leaving_ || !loading_) return;
   // An engine that asks about the redirect's target as a navigation of its own: that ask was
   // this redirect, not a newer load.
-  if (pending_ && *pending_ == target) {
+  if (pending_ && pending_->address == target) {
     pending_.reset();
     replaced_ = false;
   }
@@ -46,7 +57,10 @@ void PageLoadTracker::committed(std::string_view address) {
   // A page's own navigation that the engine did not name: its commit does.
   if (!named_ && !redirected_) asked_ = address;
   named_ = true;
-  if (listening()) listener_->load_progressed();
+  if (listening()) {
+    listener_->load_progressed();
+    listener_->load_committed();
+  }
   if (on_load_) on_load_(backend::PageLoadEvent::Started, address);
 }
 
@@ -78,7 +92,8 @@ void PageLoadTracker::failed(const backend::LoadEnd& end, std::string_view faili
     // Without a redirect the engine's failing address is the one asked for, and names a page's
     // own navigation that nothing named before.
     if (!named_ && !redirected_ && !failing_address.empty()) asked_ = failing_address;
-    if (listening()) listener_->load_failed(*failure, asked_);
+    if (listening())
+      listener_->load_failed(*failure, asked_, failing_address.empty() ? engine_address_ : failing_address);
     return;
   }
   if (!replaced_ && listening()) listener_->load_ended_quietly();
@@ -87,12 +102,14 @@ void PageLoadTracker::failed(const backend::LoadEnd& end, std::string_view faili
 void PageLoadTracker::stopped() {
   loading_ = false;
   pending_.reset();
+  ambiguous_ = false;
 }
 
 bool PageLoadTracker::process_ended() {
   if (leaving_) return false;
   loading_ = false;
   pending_.reset();
+  ambiguous_ = false;
   if (!listener_) return true;
   listener_->page_process_ended();
   return false;
@@ -102,6 +119,13 @@ bool PageLoadTracker::reload_requested() {
   if (leaving_) return false;
   if (!listener_) return true;
   listener_->reload_requested();
+  return false;
+}
+
+bool PageLoadTracker::back_requested(bool can_go_back) {
+  if (leaving_) return false;
+  if (!listener_) return can_go_back;
+  listener_->back_requested(can_go_back, committed_address_);
   return false;
 }
 

@@ -10,6 +10,11 @@
 //    finish without a commit) ends the watch quietly and leaves the page shown as it is.
 //  - A load replaced by a newer one (asked for while it ran) ends without a word: the newer
 //    load's start takes over.
+//  - A load is named only by an ask that can only be the top frame's: the application's own, or
+//    the one page ask before the engine's start. An engine that asks about frames' navigations
+//    in the same way (WebKitGTK names no frame) may put a frame's ask beside the top frame's;
+//    with two different page asks pending, the load is named by the top frame's own signals
+//    instead (its commit, its failure), never by a guess that may be a frame's address.
 #pragma once
 
 #include <functional>
@@ -41,8 +46,9 @@ class PageLoadTracker {
       : listener_(std::move(listener)), on_load_(std::move(on_load)) {}
 
   // --- Engine events, as the backend translates them --------------------------------------
-  // A top-level load of `address` is asked for (before the engine starts it).
-  void asked(std::string_view address, LoadAsker who);
+  // A navigation of `address` is asked for (before the engine starts it); `form`: it sends a
+  // form. On an engine that cannot tell, it may be a frame's.
+  void asked(std::string_view address, LoadAsker who, bool form = false);
   // The engine started a top-level load; `engine_address` is what it names it now (on some
   // engines still the page shown, for a page's own navigation).
   void started(std::string_view engine_address);
@@ -66,6 +72,9 @@ class PageLoadTracker {
   [[nodiscard]] bool process_ended();
   // The user asked to reload the window. True when nobody listens and the backend reloads itself.
   [[nodiscard]] bool reload_requested();
+  // The user asked to go back (`can_go_back`: the engine has a page before this one). True when
+  // nobody listens and the backend goes back itself.
+  [[nodiscard]] bool back_requested(bool can_go_back);
   // The window's page is being let go (exit, close): nothing that follows counts.
   void leave() { leaving_ = true; }
 
@@ -93,12 +102,20 @@ class PageLoadTracker {
 
   std::shared_ptr<backend::PageTroubleListener> listener_;
   LoadHandler on_load_;
-  // The next load's address and asker, until the engine starts it.
-  std::optional<std::string> pending_;
+  // The next load's address, until the engine starts it.
+  struct Pending {
+    std::string address;
+    bool by_application = false;
+    bool form = false;
+  };
+  std::optional<Pending> pending_;
+  // Two different page asks came before the start: one of them may be a frame's.
+  bool ambiguous_ = false;
   // The load in progress.
   bool loading_ = false;
   std::string asked_;   // its address as asked for
   bool named_ = false;  // asked_ came from an ask, not from the engine's guess
+  bool form_ = false;   // it sends a form
   std::string engine_address_;
   bool redirected_ = false;
   bool committed_ = false;
