@@ -20,10 +20,31 @@ std::string origin_of(std::string_view address) {
   return url ? url->origin() : std::string("null");
 }
 
+// The initiator's origin as the engine tells it: the Referer it set (measured in 2.50: a frame's
+// `top.location = …` carries the frame's origin there, the top document's own navigation its own
+// origin or address). Empty when there is none (a no-referrer policy, the application's loads).
+std::string initiator_of(WebKitURIRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* referer = headers != nullptr ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  return referer != nullptr ? origin_of(referer) : std::string();
+}
+
+// The top frame's main response of a navigation a frame of another origin started without the
+// player (see below) is refused: the page shown stays.
+gboolean on_response(WebKitPolicyDecision* decision, WindowRecord& record) {
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+  const gchar* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+  if (uri == nullptr || !record.load->taken_by_frame(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   auto& record = *static_cast<WindowRecord*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return on_response(decision, record);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -39,6 +60,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
+  // The engine cannot say whether a frame's ask is for itself or for the window: one of another
+  // origin than the top document, without the player, is remembered, and the tracker refuses it
+  // if the window's load turns out to be it.
+  const backend_rules::TopNavigationAsk ask{initiator_of(webkit_navigation_action_get_request(action)), initiator,
+                                            webkit_navigation_action_is_user_gesture(action) != FALSE, by_application};
+  if (backend_rules::frame_may_not_take_window(ask)) record.load->frame_asked(target);
   note_navigation(record, action, target);
   return FALSE;
 }

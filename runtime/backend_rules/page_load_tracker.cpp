@@ -1,15 +1,43 @@
 #include "runtime/backend_rules/page_load_tracker.h"
 
+#include <algorithm>
+
 namespace playnook::backend_rules {
 
-void PageLoadTracker::asked(std::string_view address, LoadAsker who, bool form) {
+void PageLoadTracker::drop_stale_ask(std::chrono::steady_clock::time_point now) {
+  if (pending_ && !pending_->by_application && now - pending_->at > kAskStartsWithin) {
+    pending_.reset();
+    ambiguous_ = false;
+  }
+}
+
+void PageLoadTracker::frame_asked(std::string_view address, std::chrono::steady_clock::time_point at) {
   if (leaving_) return;
+  std::erase_if(frame_asks_, [at](const FrameAsk& ask) { return at - ask.at > kAskStartsWithin; });
+  constexpr std::size_t kKept = 16;  // a page could ask endlessly; the start follows in milliseconds
+  if (frame_asks_.size() >= kKept) frame_asks_.erase(frame_asks_.begin());
+  frame_asks_.push_back({std::string(address), at});
+}
+
+bool PageLoadTracker::taken_by_frame(std::string_view address) const {
+  if (!loading_) return false;
+  auto asked_by_frame = [this](std::string_view candidate) {
+    return std::ranges::find(load_frame_asks_, candidate) != load_frame_asks_.end();
+  };
+  // Named by an ask: that ask decides. Unnamed: the address the engine is answered from does.
+  return named_ ? asked_by_frame(asked_) : asked_by_frame(address);
+}
+
+void PageLoadTracker::asked(std::string_view address, LoadAsker who, bool form,
+                            std::chrono::steady_clock::time_point at) {
+  if (leaving_) return;
+  drop_stale_ask(at);
   if (who == LoadAsker::Application) {
     application_load_ = address;
-    pending_ = Pending{std::string(address), true, form};
+    pending_ = Pending{std::string(address), true, form, at};
     ambiguous_ = false;
   } else if (!pending_) {
-    pending_ = Pending{std::string(address), false, form};
+    pending_ = Pending{std::string(address), false, form, at};
   } else if (pending_->address != address) {
     // The engine's own check of an application load is the same address; any other page ask
     // beside a pending one may be a frame's.
@@ -18,8 +46,9 @@ void PageLoadTracker::asked(std::string_view address, LoadAsker who, bool form) 
   if (loading_) replaced_ = true;
 }
 
-void PageLoadTracker::started(std::string_view engine_address) {
+void PageLoadTracker::started(std::string_view engine_address, std::chrono::steady_clock::time_point at) {
   if (leaving_) return;
+  drop_stale_ask(at);
   loading_ = true;
   redirected_ = committed_ = document_ = replaced_ = false;
   engine_address_ = engine_address;
@@ -28,6 +57,10 @@ void PageLoadTracker::started(std::string_view engine_address) {
   form_ = named_ && pending_->form;
   pending_.reset();
   ambiguous_ = false;
+  load_frame_asks_.clear();
+  for (const FrameAsk& ask : frame_asks_)
+    if (at - ask.at <= kAskStartsWithin) load_frame_asks_.push_back(ask.address);
+  frame_asks_.clear();
   if (listening()) listener_->load_started(asked_, form_);
 }
 
@@ -86,9 +119,12 @@ void PageLoadTracker::finished() {
 
 void PageLoadTracker::failed(const backend::LoadEnd& end, std::string_view failing_address) {
   if (leaving_ || !loading_) return;
+  const bool by_frame = taken_by_frame(failing_address.empty() ? engine_address_ : failing_address);
   loading_ = false;
   if (document_) return;  // the page is there; only some of its parts are missing
-  if (const auto* failure = std::get_if<backend::LoadFailure>(&end)) {
+  const auto* failure = std::get_if<backend::LoadFailure>(&end);
+  // A frame's navigation of the window, refused or failed, is no trouble of the page shown.
+  if (failure != nullptr && !by_frame) {
     // Without a redirect the engine's failing address is the one asked for, and names a page's
     // own navigation that nothing named before.
     if (!named_ && !redirected_ && !failing_address.empty()) asked_ = failing_address;

@@ -14,20 +14,27 @@
 //    the one page ask before the engine's start. An engine that asks about frames' navigations
 //    in the same way (WebKitGTK names no frame) may put a frame's ask beside the top frame's;
 //    with two different page asks pending, the load is named by the top frame's own signals
-//    instead (its commit, its failure), never by a guess that may be a frame's address.
+//    instead (its commit, its failure), never by a guess that may be a frame's address. A page
+//    ask that no start followed within kAskStartsWithin was a frame's and is forgotten.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/backend/load_end.h"
 #include "runtime/backend/window_settings.h"
 #include "runtime/recovery/crash_guard.h"
 
 namespace playnook::backend_rules {
+
+// The engine starts a top-level load a few milliseconds after it asked about it (measured: 10 ms
+// in WebKitGTK 2.50); an ask that long before was a frame's, which starts nothing the tracker sees.
+inline constexpr std::chrono::milliseconds kAskStartsWithin{1000};
 
 // Who asked for a top-level load.
 enum class LoadAsker {
@@ -48,10 +55,12 @@ class PageLoadTracker {
   // --- Engine events, as the backend translates them --------------------------------------
   // A navigation of `address` is asked for (before the engine starts it); `form`: it sends a
   // form. On an engine that cannot tell, it may be a frame's.
-  void asked(std::string_view address, LoadAsker who, bool form = false);
+  void asked(std::string_view address, LoadAsker who, bool form = false,
+             std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
   // The engine started a top-level load; `engine_address` is what it names it now (on some
   // engines still the page shown, for a page's own navigation).
-  void started(std::string_view engine_address);
+  void started(std::string_view engine_address,
+               std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
   // The load was redirected to `target`.
   void redirected(std::string_view target);
   // Bytes of the load arrived (its answer's head, part of its document).
@@ -65,6 +74,14 @@ class PageLoadTracker {
   void finished();
   // The load ended early; `failing_address` is the address the engine names for it (may be empty).
   void failed(const backend::LoadEnd& end, std::string_view failing_address);
+  // A navigation of `address` was asked for by a document of another origin than the top one,
+  // without the player's activation (frame_may_not_take_window): if it is the top frame's, it
+  // must not take the window.
+  void frame_asked(std::string_view address,
+                   std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
+  // The load in progress, whose main response comes from `address`, is such a navigation: the
+  // backend refuses its response, and its failure is no news.
+  bool taken_by_frame(std::string_view address) const;
   // The host gave the load up (Backend::stop_loading): what the engine reports of it next is no news.
   void stopped();
   // The page's process ended (not at the host's request). True when nobody listens and the
@@ -107,7 +124,17 @@ class PageLoadTracker {
     std::string address;
     bool by_application = false;
     bool form = false;
+    std::chrono::steady_clock::time_point at;
   };
+  // Forgets a page ask that no start followed in time (a frame's).
+  void drop_stale_ask(std::chrono::steady_clock::time_point now);
+  // Frames' asks for the window, recent ones only; those of the load in progress, from its start.
+  struct FrameAsk {
+    std::string address;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::vector<FrameAsk> frame_asks_;
+  std::vector<std::string> load_frame_asks_;
   std::optional<Pending> pending_;
   // Two different page asks came before the start: one of them may be a frame's.
   bool ambiguous_ = false;

@@ -407,6 +407,18 @@ TEST(PageLoadTracker, WebKitGtkStories) {
          r.retry_due();
        },
        {"start " + H, "failed not-answering " + R, "-> notice not-answering, retry in 1000ms", "-> load " + R}},
+      {"a frame's ask long before the page's own navigation is forgotten: the page's names the load",
+       true,
+       [](T& t, Recorder&) {
+         const auto now = std::chrono::steady_clock::now();
+         t.asked("http://site/frame.html", A::Page, false, now - 5s);  // the lobby's frame, when it loaded
+         t.asked("mailto:x@example.com", A::Page, false, now);
+         t.started(kHome, now);
+         t.failed(QuietEnd::UnsupportedScheme, "mailto:x@example.com");
+         t.asked("http://ads/frame", A::Page, false, now);
+         t.started(kHome, now + 2s);  // a start no recent ask stands for
+       },
+       {"start mailto:x@example.com", "quiet", "start " + H}},
       {"frames beside a top navigation that commits: the commit names it",
        true,
        [](T& t, Recorder&) {
@@ -464,6 +476,44 @@ TEST(PageLoadTracker, WebKitGtkStories) {
        },
        {"start " + D, "shows " + D, "document " + D + " from " + D + " 200", "back without history from " + D,
         "-> load " + H, "back in history from " + D, "-> go back"}},
+      // Measured: a cross-origin frame's `top.location = X` is asked about like the frame's own
+      // navigations (Referer: the frame's origin, no gesture), then STARTED names the page shown.
+      {"a frame of another origin takes the window without the player: its answer is refused, the page stays",
+       true,
+       [](T& t, Recorder& r) {
+         t.frame_asked("http://phish/login");
+         t.asked("http://phish/login", A::Page);
+         t.started(kHome);
+         EXPECT_TRUE(t.taken_by_frame("http://phish/login"));  // the backend ignores the response
+         t.failed(QuietEnd::Download, "http://phish/login");   // WebKitPolicyError 102 follows
+         t.finished();
+         r.watchdog_due();
+       },
+       {"start http://phish/login", "quiet"}},
+      {"the same to a dead host: no notice, no retries of an address the site never asked for",
+       true,
+       [](T& t, Recorder& r) {
+         t.frame_asked(kDead);
+         t.asked(kDead, A::Page);
+         t.asked("http://ads/next", A::Page);  // the frame's own navigations beside it
+         t.started(kHome);
+         t.failed(LoadFailure::NotAnswering, kDead);
+         r.retry_due();
+       },
+       {"start " + H, "quiet"}},
+      {"a frame's navigation of itself is no load of the window, and the page's own load after it counts",
+       true,
+       [](T& t, Recorder&) {
+         const auto now = std::chrono::steady_clock::now();
+         t.frame_asked("http://ads/next", now - 3s);
+         t.asked("http://ads/next", A::Page, false, now - 3s);
+         t.asked(kRoom, A::Page, false, now);
+         t.started(kHome, now);
+         EXPECT_FALSE(t.taken_by_frame(kRoom));
+         t.committed(kRoom);
+         t.document_arrived(200);
+       },
+       {"start " + R, "shows " + R, "document " + R + " from " + R + " 200"}},
       {"a page that is leaving reports nothing",
        true,
        [](T& t, Recorder&) {
