@@ -53,6 +53,9 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     case WEBKIT_LOAD_STARTED:
       record.main_resource.reset();
       load.started(view_uri(view));
+      // A frame of another origin taking the window without the player: stopped before anything
+      // is asked of its server (an unnamed one is refused at its response, scheme_app_page_guard.cpp).
+      if (load.started_by_frame()) webkit_web_view_stop_loading(view);
       return;
     case WEBKIT_LOAD_REDIRECTED: load.redirected(view_uri(view)); return;
     case WEBKIT_LOAD_COMMITTED:

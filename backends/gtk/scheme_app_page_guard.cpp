@@ -63,8 +63,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   // The engine cannot say whether a frame's ask is for itself or for the window: one of another
   // origin than the top document, without the player, is remembered, and the tracker refuses it
   // if the window's load turns out to be it.
-  const backend_rules::TopNavigationAsk ask{initiator_of(webkit_navigation_action_get_request(action)), initiator,
-                                            webkit_navigation_action_is_user_gesture(action) != FALSE, by_application};
+  const std::string asker = initiator_of(webkit_navigation_action_get_request(action));
+  const backend_rules::TopNavigationAsk ask{asker, initiator, webkit_navigation_action_is_user_gesture(action) != FALSE,
+                                            by_application};
   if (backend_rules::frame_may_not_take_window(ask)) record.load->frame_asked(target);
   note_navigation(record, action, target);
   return FALSE;

@@ -82,6 +82,8 @@ class PageLoadTracker {
   // The load in progress, whose main response comes from `address`, is such a navigation: the
   // backend refuses its response, and its failure is no news.
   bool taken_by_frame(std::string_view address) const;
+  // The load just started is named by such an ask: the backend stops it at once.
+  bool started_by_frame() const { return named_ && taken_by_frame(asked_); }
   // The host gave the load up (Backend::stop_loading): what the engine reports of it next is no news.
   void stopped();
   // The page's process ended (not at the host's request). True when nobody listens and the
