@@ -1,5 +1,10 @@
 #include "app/client_windows.h"
 
+#include <utility>
+#include <variant>
+
+#include "runtime/access/origin.h"
+
 namespace playnook {
 
 backend::WindowSettings splash_window_settings() {
@@ -31,9 +36,19 @@ backend::WindowSettings main_window_settings(std::string url, std::string_view p
   settings.resizable = true;
   settings.visible = false;  // loads and runs its scripts hidden until the reveal
   settings.focused = true;
+  settings.title_bar_style = backend::TitleBarStyle::VisibleFullSizeContent;
   settings.window_background = kBackground;
   settings.webview_background = kBackground;
+  // The site's pages keep the client's colour under them; a page of any other origin (a sign-in
+  // provider's, a page a link led to) gets the white canvas browsers give, as its authors made it.
+  backend::PageCanvas canvas;
+  canvas.own = kBackground;
+  if (auto site = access::document_origin(std::get<backend::ExternalUrl>(settings.content).url))
+    canvas.own_origins.push_back(access::serialize_origin(*site));
+  settings.page_canvas = std::move(canvas);
   settings.accept_first_mouse = true;
+  // As browsers hand them to the system: the same command, rule and access as the bridge's call.
+  settings.system_address_command = std::string(kOpenCommand);
   settings.top_frame_scripts.emplace_back(page_bridge);
   settings.on_page_load = std::move(on_page_load);
   return settings;

@@ -10,6 +10,9 @@ namespace playnook {
 
 inline constexpr backend::Color kBackground{13, 0, 21, 255};  // #0d0015, the splash page's colour too
 
+// The shell plug-in's open-external command: where the main window's mail and phone links go.
+inline constexpr std::string_view kOpenCommand = "plugin:shell|open";
+
 // Frameless, always on top, centred 420 x 420 window on the embedded splash page.
 backend::WindowSettings splash_window_settings();
 

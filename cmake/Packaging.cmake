@@ -47,10 +47,11 @@ configure_file(${_src}/macos/make-package.sh.in ${PLAYNOOK_PACKAGING_OUT}/macos/
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(APPLE)
-  # The bundle states LSMinimumSystemVersion; the compiler must target the same system.
+  # The bundle states LSMinimumSystemVersion; the compiler must target the same system, or the
+  # bundle is offered to a system the program does not start on (or held from one it would).
   if(NOT CMAKE_OSX_DEPLOYMENT_TARGET VERSION_EQUAL PLAYNOOK_MACOS_MINIMUM_SYSTEM)
-    message(WARNING "set CMAKE_OSX_DEPLOYMENT_TARGET=${PLAYNOOK_MACOS_MINIMUM_SYSTEM} (before project()) "
-                    "to match the bundle's minimum system version")
+    message(FATAL_ERROR "CMAKE_OSX_DEPLOYMENT_TARGET is '${CMAKE_OSX_DEPLOYMENT_TARGET}', the bundle's minimum "
+                        "system ${PLAYNOOK_MACOS_MINIMUM_SYSTEM}: leave it unset or give that system")
   endif()
   add_custom_target(macos_bundle
     COMMAND ${PLAYNOOK_PACKAGING_OUT}/macos/make-package.sh --bundle-only $<TARGET_FILE:playnook-desktop>

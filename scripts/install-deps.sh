@@ -15,6 +15,8 @@ packages=(
   libgnustep-gui-dev libblocksruntime-dev
   # the portable core compiled as a macOS 10.13 build sees it: clang 16 with LLVM's C++ library
   clang-16 libc++-16-dev libc++abi-16-dev
+  # macOS objects made by clang 16 and read as otool reads them (llvm-otool-14, llvm-ar-14)
+  llvm-14
   # tests: display server, window tools, the stand-in site, page-script tests
   xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib
   # tests: a private session bus (single instance) and a headless Wayland compositor

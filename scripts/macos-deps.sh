@@ -6,19 +6,47 @@
 # bash 3.2 macOS ships; needs Xcode's command-line tools and CMake.
 #
 #   scripts/macos-deps.sh PREFIX
+#   scripts/macos-deps.sh --check PREFIX   only the last step: PREFIX's archives state the system
 #
 # Then configure the project with -DCMAKE_PREFIX_PATH=PREFIX (pkg-config finds the libraries
 # there; only static archives are installed, so they are what the program links).
 set -euo pipefail
 
+check_only=""
+if [ "${1:-}" = --check ]; then
+  check_only=1
+  shift
+fi
 if [ "$#" -ne 1 ]; then
-  echo "usage: $0 PREFIX" >&2
+  echo "usage: $0 [--check] PREFIX" >&2
   exit 2
 fi
 repo=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$1
 minimum=$(sed -n 's/^set(PLAYNOOK_MACOS_MINIMUM_SYSTEM "\(.*\)")$/\1/p' "$repo/packaging/manifest.cmake")
 [ -n "$minimum" ] || { echo "no PLAYNOOK_MACOS_MINIMUM_SYSTEM in packaging/manifest.cmake" >&2; exit 1; }
+
+# No shared copy may be left beside the archives (the linker would prefer it), and every object
+# of every archive must state the minimum system.
+check_archives() {
+  local archive stated
+  rm -f "$prefix"/lib/*.dylib
+  for archive in "$prefix"/lib/*.a; do
+    [ -f "$archive" ] || { echo "no static libraries in $prefix/lib" >&2; exit 1; }
+    if ! stated=$(bash "$repo/packaging/macos/minimum-system.sh" "$archive"); then exit 1; fi
+    stated=$(printf '%s\n' "$stated" | awk '{print $1}' | sort -u)
+    if [ "$stated" != "$minimum" ]; then
+      echo "$archive: objects state macOS $(echo "$stated" | tr '\n' ' ')instead of $minimum" >&2
+      exit 1
+    fi
+  done
+  echo "static libraries for macOS $minimum in $prefix/lib"
+}
+if [ -n "$check_only" ]; then
+  check_archives
+  exit 0
+fi
+
 export MACOSX_DEPLOYMENT_TARGET=$minimum
 # Intel only, as the bundle (README, macOS).
 export CFLAGS="-arch x86_64 -mmacosx-version-min=$minimum -O2"
@@ -67,15 +95,4 @@ cmake -S "$work/uriparser" -B "$work/uriparser/build" $cmake_common -DURIPARSER_
   -DURIPARSER_BUILD_TESTS=OFF -DURIPARSER_BUILD_TOOLS=OFF -DURIPARSER_BUILD_WCHAR_T=OFF
 cmake --build "$work/uriparser/build" --target install
 
-# No shared copy may be left beside the archives (the linker would prefer it), and every object
-# must state the minimum system.
-rm -f "$prefix"/lib/*.dylib
-for archive in "$prefix"/lib/*.a; do
-  stated=$(otool -l "$archive" | awk '$1 == "minos" || ($1 == "version" && prev ~ /LC_VERSION_MIN/) {print $2} {prev = $0}' |
-    sort -u)
-  if [ "$stated" != "$minimum" ]; then
-    echo "$archive: objects state macOS $(echo "$stated" | tr '\n' ' ')instead of $minimum" >&2
-    exit 1
-  fi
-done
-echo "static libraries for macOS $minimum in $prefix/lib"
+check_archives

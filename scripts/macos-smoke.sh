@@ -8,11 +8,12 @@
 # program links and the oldest macOS it states, starts the bundle through LaunchServices (`open`,
 # so its Info.plist is what starts it) and, with the local site (scripts/macos-smoke/: site.py
 # serving arcade.html on https://localhost, with a throw-away certificate trusted for the run and
-# taken away afterwards), checks: host calls from an https page on the primary and the fallback
+# taken away afterwards), checks: a host call from an https page getting its reply (and which path
+# carried it: the primary, or the fallback after the engine refused the primary), the fallback
 # path, the four page dialogs (alert, confirm, prompt, file picker), page full screen, the way out
 # of page and window full screen while the page consumes every key, the notice page while the site
 # is down and the page coming back, a sandboxed page of the site getting no host rights on
-# either path, and quitting (Command-Q; when that key press is refused or does
+# either path, and quitting (Command-Q while the page consumes every key; when that key press is refused or does
 # nothing, the application is asked to quit by its bundle identifier, which still goes through
 # terminate:). Every check records PASS or FAIL and the run carries on; the table is printed at
 # the end whatever happened (scripts/macos-smoke/table.sh). Screenshots and logs go to
@@ -152,6 +153,11 @@ field_ok() {  # STEP FIELD
     python3 -c 'import json,sys; print("PASS" if json.loads(sys.stdin.read()).get(sys.argv[1], {}).get("ok") else "FAIL")' "$2" ||
     echo FAIL
 }
+field_entry() {  # STEP FIELD KEY: the text of FIELD.KEY
+  grep -F "\"step\": \"$1\"" "$reports" | tail -n 1 |
+    python3 -c 'import json,sys; print(json.loads(sys.stdin.read()).get(sys.argv[1], {}).get(sys.argv[2], "?"))' "$2" "$3" ||
+    echo "?"
+}
 field_text() {  # STEP FIELD
   grep -F "\"step\": \"$1\"" "$reports" | tail -n 1 |
     python3 -c 'import json,sys; print(json.dumps(json.loads(sys.stdin.read()).get(sys.argv[1])))' "$2"
@@ -223,7 +229,9 @@ else
   fi
 
   if wait_for_step host-calls 30 >/dev/null; then
-    record "host call, primary path (https)" "$(field_ok host-calls primary)" "$(field_text host-calls primary)"
+    # Judged by the reply; which path carried it is what the first Mac run is to tell.
+    record "host call from the https site" "$(field_ok host-calls site_call)" \
+      "path: $(field_entry host-calls site_call path); the engine $(field_entry host-calls site_call engine)"
     record "host call, fallback path" "$(field_ok host-calls fallback)" "$(field_text host-calls fallback)"
   else
     record "host calls" FAIL "no report"
@@ -355,12 +363,16 @@ fi
 if ! running; then
   record "still running before quitting" FAIL "it ended on its own (see $shots/stderr.log)"
 else
+  # The page's last report says whether it was taking every key (the sandboxed page does).
+  taken=$(tail -n 1 "$reports" 2>/dev/null |
+    python3 -c 'import json,sys; print("the page consuming every key" if json.loads(sys.stdin.read()).get("consuming") else "the page NOT consuming keys (the run did not get there)")' 2>/dev/null ||
+    echo "no report from the page")
   if ! press command-q; then
-    record "Command-Q ends it" FAIL "$key_refused"
+    record "Command-Q ends it, keys consumed" FAIL "$key_refused"
   elif ended_within 20; then
-    record "Command-Q ends it" PASS
+    record "Command-Q ends it, keys consumed" PASS "$taken"
   else
-    record "Command-Q ends it" FAIL "still running 20 s later"
+    record "Command-Q ends it, keys consumed" FAIL "still running 20 s later; $taken"
   fi
   if running; then
     if osascript -e "tell application id \"$bundle_id\" to quit" >/dev/null 2>"$shots/osascript.log" &&

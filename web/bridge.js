@@ -28,8 +28,16 @@
   const LANDING_PATH = "/arcade";
   const CALLBACK_PATHS = ["/.netlify/functions/auth-callback", "/api/auth/callback"];
 
-  const NAVIGATION_DELAY_MS = 30;
+  // The bridge's delays. The navigation to the sign-in waits for the overlay's frames, but never
+  // longer than the limit (a window that draws no frames still signs in). An overlay still up
+  // after the way-out delay offers a way back: the page under it may be the site's own answer.
+  const PAINT_WAIT_LIMIT_MS = 250;
   const HANDOFF_CLEAR_MS = 1500;
+  const WAY_OUT_DELAY_MS = 8000;
+
+  const WAY_OUT_TEXT = "This is taking longer than usual.";
+  const BACK_TO_ARCADE_TEXT = "Back to the Arcade";
+  const SHOW_PAGE_TEXT = "Show the page";
 
   // Discord's mark: the rounded controller-shaped face, its eyes cut out (even-odd fill).
   const DISCORD_LOGO_SVG =
@@ -55,6 +63,9 @@
       "align-items:center;justify-content:center;" +
       'font-family:-apple-system,BlinkMacSystemFont,"Segoe UI",Roboto,sans-serif;' +
       "color:#fff;text-align:center;animation:playnook-fade .18s ease both}",
+    // Shown over a page that is about to be left: the engine stops painting it once the
+    // navigation starts, so a fade would freeze part-way.
+    O + ".instant{animation:none}",
     O + " .card{max-width:360px;padding:32px 28px}",
     O + " .badge{width:64px;height:64px;margin:0 auto 20px;border-radius:18px;" +
       "background:linear-gradient(135deg,#1a0030,#0d0015);" +
@@ -70,6 +81,16 @@
     O + ' .bar::before{content:"";position:absolute;top:0;height:100%;width:40%;' +
       "background:linear-gradient(90deg,transparent,#e879f9 30%,#d946ef 70%,transparent);" +
       "animation:playnook-bar 1.2s infinite cubic-bezier(.4,0,.2,1)}",
+    O + " .late{font-size:13px;color:rgba(255,255,255,0.8);margin-top:22px;" +
+      "animation:playnook-fade .18s ease both}",
+    O + " .actions{display:flex;gap:10px;justify-content:center;margin-top:14px;" +
+      "animation:playnook-fade .18s ease both}",
+    O + " .actions button{font:inherit;font-size:13px;font-weight:600;line-height:1.2;" +
+      "padding:9px 16px;margin:0;border-radius:10px;border:1px solid rgba(217,70,239,0.45);" +
+      "background:rgba(217,70,239,0.14);color:#fff;cursor:pointer}",
+    O + " .actions button.back{background:linear-gradient(135deg,#d946ef,#a21caf);border-color:transparent}",
+    O + " .actions button:hover{filter:brightness(1.15)}",
+    O + " .actions button:focus-visible{outline:2px solid #e879f9;outline-offset:2px}",
     "@keyframes playnook-fade{from{opacity:0}to{opacity:1}}",
     "@keyframes playnook-pulse{0%,100%{transform:scale(1)}50%{transform:scale(1.04)}}",
     "@keyframes playnook-bar{0%{left:-40%}100%{left:100%}}",
@@ -120,6 +141,9 @@
 
   let stylePending = false;
   let cancelPendingOverlay = null;
+  // The overlay element now shown (or waiting for the body), and its way-out timer.
+  let currentOverlay = null;
+  let wayOutTimer = null;
 
   function injectOverlayStyles() {
     if (stylePending || document.getElementById(OVERLAY_STYLE_ID)) return;
@@ -146,16 +170,74 @@
 
   function hideOverlay() {
     cancelOverlayInsertion();
+    if (wayOutTimer !== null) {
+      clearTimeout(wayOutTimer);
+      wayOutTimer = null;
+    }
+    currentOverlay = null;
+    document.removeEventListener("keydown", onOverlayKey, true);
     const existing = document.getElementById(OVERLAY_ID);
     if (existing && existing.parentNode) existing.parentNode.removeChild(existing);
   }
 
-  function showOverlay(title, subtitle, icon) {
+  // The player leaves the overlay for the page under it: the hand-off is over for them, so the
+  // next page does not cover itself again.
+  function dismissOverlay() {
+    hideOverlay();
+    try {
+      sessionStorage.removeItem(HANDOFF_KEY);
+    } catch (_) {
+      // Storage refused: nothing to clear.
+    }
+  }
+
+  function onOverlayKey(event) {
+    if (event.key !== "Escape" || !currentOverlay) return;
+    event.preventDefault();
+    event.stopPropagation();
+    dismissOverlay();
+  }
+
+  function overlayButton(className, text, action) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = className;
+    button.textContent = text;
+    button.addEventListener("click", (event) => {
+      event.preventDefault();
+      event.stopPropagation();
+      action();
+    });
+    return button;
+  }
+
+  // The overlay has outstayed its purpose: the navigation it covers is slow or never comes, or
+  // the site answered with a page of its own under it. The player gets a way back.
+  function addWayOut(overlay) {
+    const card = overlay.querySelector(".card");
+    if (!card || card.querySelector(".actions")) return;
+    const late = document.createElement("div");
+    late.className = "late";
+    late.textContent = WAY_OUT_TEXT;
+    const actions = document.createElement("div");
+    actions.className = "actions";
+    actions.append(
+      overlayButton("back", BACK_TO_ARCADE_TEXT, () => {
+        window.location.href = LANDING_PATH;
+      }),
+      overlayButton("show", SHOW_PAGE_TEXT, dismissOverlay),
+    );
+    card.append(late, actions);
+  }
+
+  // `instant`: no fade-in, for an overlay over a page the window is about to leave.
+  function showOverlay(title, subtitle, icon, instant) {
     injectOverlayStyles();
     hideOverlay();
 
     const overlay = document.createElement("div");
     overlay.id = OVERLAY_ID;
+    if (instant) overlay.className = "instant";
     const card = document.createElement("div");
     card.className = "card";
     const badge = document.createElement("div");
@@ -172,10 +254,33 @@
     card.append(badge, titleEl, sub, bar);
     overlay.appendChild(card);
 
+    currentOverlay = overlay;
+    document.addEventListener("keydown", onOverlayKey, true);
+    wayOutTimer = setTimeout(() => {
+      wayOutTimer = null;
+      if (currentOverlay === overlay) addWayOut(overlay);
+    }, WAY_OUT_DELAY_MS);
     cancelPendingOverlay = whenAvailable(() => document.body, (body) => {
       cancelPendingOverlay = null;
       body.appendChild(overlay);
     });
+  }
+
+  // Runs `action` once the frames after now have been drawn (the second animation frame starts
+  // after the first one was painted), or after the limit when the window draws no frames.
+  function afterNextPaint(action) {
+    let done = false;
+    const run = () => {
+      if (done) return;
+      done = true;
+      action();
+    };
+    try {
+      requestAnimationFrame(() => requestAnimationFrame(run));
+    } catch (_) {
+      // No animation frames here: the limit alone decides.
+    }
+    setTimeout(run, PAINT_WAIT_LIMIT_MS);
   }
 
   // ---- sign-in link ------------------------------------------------------------------
@@ -188,14 +293,16 @@
         "Connecting to Discord",
         "Loading the Discord sign-in page. This usually takes a couple of seconds.",
         DISCORD_LOGO_SVG,
+        true,
       );
     } catch (_) {
       // Without the overlay the sign-in still has to go ahead.
     }
-    // Leaves the web view a frame or two to paint the overlay before navigating.
-    setTimeout(() => {
+    // The engine paints nothing of this document once the navigation has started: the overlay
+    // goes on screen, fully opaque, before it does.
+    afterNextPaint(() => {
       window.location.href = DISCORD_INLINE_PATH;
-    }, NAVIGATION_DELAY_MS);
+    });
   }
 
   // The links that hold the listener. The data attribute alone cannot say so: a copy of a

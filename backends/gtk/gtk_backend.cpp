@@ -21,10 +21,6 @@ namespace playnook::backend::gtk {
 
 namespace {
 
-GdkRGBA to_rgba(const Color& color) {
-  return GdkRGBA{color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0};
-}
-
 std::string css_color(const Color& color) {
   return "rgba(" + std::to_string(color.r) + "," + std::to_string(color.g) + "," + std::to_string(color.b) + "," +
          std::to_string(color.a / 255.0) + ")";
@@ -284,6 +280,9 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   auto record = std::make_unique<WindowRecord>();
   record->backend = this;
   record->label = settings.label;
+  record->system_address_command = settings.system_address_command;
+  record->view_background = settings.webview_background;
+  record->page_canvas = settings.page_canvas;
   record->load = std::make_unique<backend_rules::PageLoadTracker>(
       settings.on_trouble,
       [this, label = settings.label, handler = settings.on_page_load](PageLoadEvent event, std::string_view address) {
@@ -361,15 +360,19 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
     gtk_window_set_position(record->window, GTK_WIN_POS_CENTER);
   }
   // On X11 the click that activates an inactive window is delivered to it as well, so
-  // accept_first_mouse needs nothing here.
+  // accept_first_mouse needs nothing here. The window manager's title bar is opaque and the page
+  // starts below it, which is what title_bar_style asks for: it needs nothing here either.
 
   WindowRecord* raw = record.get();
   connect_window_events(*raw);
   connect_file_drops(*raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
   connect_page_loads(*raw);
+  // Before the guard: a navigation handed to the system is no navigation of the page's.
+  connect_system_addresses(*raw);
   connect_app_page_guard(*raw);
   connect_mouse_back_button(*raw, view);
+  follow_page_canvas(*raw);
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {

@@ -44,6 +44,11 @@ class MainResourceWatch {
   gpointer data_ = nullptr;
 };
 
+// A colour as GTK takes it.
+inline GdkRGBA to_rgba(const Color& color) {
+  return GdkRGBA{color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0};
+}
+
 // One web-view window. GTK owns the widgets; the record lives until the window is destroyed.
 struct WindowRecord {
   GtkBackend* backend = nullptr;
@@ -52,6 +57,12 @@ struct WindowRecord {
   WebKitWebView* view = nullptr;
   // The page's load life: what each load is, how it ended, the committed address, leaving.
   std::unique_ptr<backend_rules::PageLoadTracker> load;
+  // Where the page's navigations to mail and phone addresses go (WindowSettings).
+  std::optional<std::string> system_address_command;
+  // The web view's own colour (WindowSettings::webview_background), which the notice view takes,
+  // and the colour under each document, when it follows the document's origin.
+  std::optional<Color> view_background;
+  std::optional<PageCanvas> page_canvas;
   // The application's notice page, shown in place of the web view while there is one.
   WebKitWebView* notice_view = nullptr;
   // Order of creation among the backend's windows.
@@ -163,6 +174,10 @@ void connect_script_messages(WindowRecord& record, WebKitUserContentManager* man
 // The application's own pages stay out of other pages' reach; the application's own loads go
 // through load_for_application.
 void connect_app_page_guard(WindowRecord& record);
+// Mail and phone addresses the page navigates to go to the window's open command, if it has one.
+void connect_system_addresses(WindowRecord& record);
+// The colour under each document follows its origin, if the window asks for that.
+void follow_page_canvas(WindowRecord& record);
 void load_for_application(WindowRecord& record, const std::string& uri);
 
 // Failed loads and ended page processes, told to the window's page-load tracker.

@@ -39,8 +39,12 @@ WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
   GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(), "settings",
                                             backend.web_settings(), "user-content-manager", manager.get(), nullptr));
+  // The window's own colour, whatever the page under it has now (a provider's white canvas).
   GdkRGBA background{};
-  webkit_web_view_get_background_color(record.view, &background);
+  if (record.view_background)
+    background = to_rgba(*record.view_background);
+  else
+    webkit_web_view_get_background_color(record.view, &background);
   webkit_web_view_set_background_color(view, &background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_notice_decide_policy), &record);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_notice_process_terminated), &record);

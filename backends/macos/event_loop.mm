@@ -19,7 +19,7 @@ int MacosBackend::run(std::function<void()> on_ready) {
 }
 
 void MacosBackend::finished_launching() {
-  [NSApp activateIgnoringOtherApps:YES];
+  activate_application();
   auto ready = std::move(on_ready_);
   if (ready) ready();
 }

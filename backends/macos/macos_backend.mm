@@ -142,6 +142,17 @@ NSWindowStyleMask style_for(const WindowSettings& settings) {
 
 }  // namespace
 
+// Before macOS 14 the application takes the front at once. From 14 activation is a request the
+// system may refuse, for example when the user has turned to another application since this one
+// started: the window then comes up behind it and the Dock icon bounces instead.
+void activate_application() {
+  if (@available(macOS 14.0, *)) {
+    [NSApp activate];
+  } else {
+    [NSApp activateIgnoringOtherApps:YES];
+  }
+}
+
 // The web view paints white until its first paint. Not drawing its own background lets the
 // window's colour show instead; the key for that is not public before macOS 12, so it is set
 // only where the view answers to it, and a refusal is ignored.
@@ -153,6 +164,11 @@ void keep_background(WKWebView* view, const std::optional<Color>& color) {
     [view setValue:@NO forKey:@"drawsBackground"];
   } @catch (NSException* ignored) {
   }
+}
+
+void show_canvas(WindowRecord& record, const Color& color) {
+  record.window.backgroundColor = to_color(color);
+  if (@available(macOS 12.0, *)) record.view.underPageBackgroundColor = to_color(color);
 }
 
 namespace {
@@ -207,7 +223,10 @@ void MacosBackend::set_up() {
   process_pool_ = [[WKProcessPool alloc] init];
   asset_handler_ = [[PNSchemeHandler alloc] initWithBackend:this ipc:NO];
   ipc_handler_ = [[PNSchemeHandler alloc] initWithBackend:this ipc:YES];
-  if (config_.menu) NSApp.mainMenu = build_main_menu(*config_.menu, delegate_);
+  if (config_.menu) {
+    NSApp.mainMenu = build_main_menu(*config_.menu, delegate_);
+    menu_keys_first_ = backend_rules::menu_keys_first(*config_.menu);
+  }
   start_network_monitor();
 }
 
@@ -261,6 +280,8 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   auto record = std::make_unique<WindowRecord>();
   record->label = settings.label;
   record->always_on_top = settings.always_on_top;
+  record->system_address_command = settings.system_address_command;
+  record->page_canvas = settings.page_canvas;
   record->load = std::make_unique<backend_rules::PageLoadTracker>(
       settings.on_trouble,
       [this, label = settings.label, handler = settings.on_page_load](PageLoadEvent event, std::string_view address) {
@@ -278,25 +299,23 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   // The record owns the window; AppKit must not release it a second time on close.
   window.releasedWhenClosed = NO;
   window.title = to_ns(settings.title);
-  if (settings.min_inner_size)
-    window.contentMinSize = NSMakeSize(settings.min_inner_size->width, settings.min_inner_size->height);
-  if (settings.max_inner_size)
-    window.contentMaxSize = NSMakeSize(settings.max_inner_size->width, settings.max_inner_size->height);
+  apply_title_bar_style(window, settings);
   if (settings.always_on_top) window.level = base::os_specific::kAlwaysOnTopLevel;
   if (settings.window_background) window.backgroundColor = to_color(*settings.window_background);
   record->window = window;
 
-  PNWebView* view = [[PNWebView alloc] initWithFrame:content configuration:make_configuration(settings)];
+  // The page sits in a plain content view, so that the notice can cover it as a sibling while
+  // the page is hidden; in that view, it takes the part below the title bar.
+  NSView* container = [[NSView alloc] initWithFrame:content];
+  container.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
+  window.contentView = container;
+  apply_size_limits(window, settings);
+  PNWebView* view = [[PNWebView alloc] initWithFrame:page_frame(window) configuration:make_configuration(settings)];
   [view attachToBackend:this label:settings.label];
   view.acceptsFirstMouseClick = settings.accept_first_mouse ? YES : NO;
   view.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
   keep_background(view, record->view_background);
-  // The page sits in a plain content view, so that the notice can cover it as a sibling while
-  // the page is hidden.
-  NSView* container = [[NSView alloc] initWithFrame:content];
-  container.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
   [container addSubview:view];
-  window.contentView = container;
   window.initialFirstResponder = view;  // the page takes the keyboard, not the plain view around it
   record->view = view;
 
@@ -328,7 +347,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
   }
   if (settings.visible) {
     if (settings.focused) {
-      [NSApp activateIgnoringOtherApps:YES];
+      activate_application();
       [raw->window makeKeyAndOrderFront:nil];
     } else {
       [raw->window orderFront:nil];
@@ -347,7 +366,7 @@ Status MacosBackend::show_window(std::string_view label) {
 Status MacosBackend::focus_window(std::string_view label) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
-  [NSApp activateIgnoringOtherApps:YES];
+  activate_application();
   [record->window makeKeyAndOrderFront:nil];
   return success();
 }

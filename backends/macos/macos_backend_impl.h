@@ -19,6 +19,7 @@
 
 #include "runtime/backend/backend.h"
 #include "runtime/backend/backend_config.h"
+#include "runtime/backend_rules/menu_keys_first.h"
 #include "runtime/backend_rules/navigation_delegate_events.h"
 #include "runtime/backend_rules/page_load_tracker.h"
 
@@ -35,11 +36,13 @@ struct WindowRecord;
 @property(nonatomic, strong) NSEvent* lastMouseDown;
 @end
 
-// The web view: claims every file drag for the host (the page never sees one), and takes the
-// click that activates its window when the window asks for that.
+// The web view: claims every file drag for the host (the page never sees one), takes the click
+// that activates its window when the window asks for that, and gives the menu its own key
+// equivalents before the page (page_menu_keys.mm).
 @interface PNWebView : WKWebView
 - (void)attachToBackend:(playnook::backend::macos::MacosBackend*)backend label:(const std::string&)label;
 @property(nonatomic) BOOL acceptsFirstMouseClick;
+@property(nonatomic, readonly) playnook::backend::macos::MacosBackend* backend;  // nullptr until attached
 @end
 
 // An object bound to one window of the backend by its label, so that a callback arriving after
@@ -99,6 +102,10 @@ struct WindowRecord {
   std::unique_ptr<backend_rules::PageLoadTracker> load;
   std::unique_ptr<backend_rules::NavigationDelegateEvents> navigation;
   bool always_on_top = false;
+  // Where the page's navigations to mail and phone addresses go (WindowSettings).
+  std::optional<std::string> system_address_command;
+  // The colour under each document, when it follows the document's origin (WindowSettings).
+  std::optional<PageCanvas> page_canvas;
   // The colour shown before the first paint, for the notice view too.
   std::optional<Color> view_background;
   // The page's dialogs on screen (a sheet each), answered with their defaults when the window goes.
@@ -157,6 +164,8 @@ class MacosBackend final : public Backend {
   void geometry_changed(WindowRecord& record);
   void theme_changed(std::string_view theme);
   void emit_window_event(const WindowRecord& record, const std::string& event, const nlohmann::json& payload);
+  // The menu's key equivalents that reach the menu before the page.
+  const std::vector<backend_rules::MenuKey>& menu_keys_first() const { return menu_keys_first_; }
   // What the system's network monitor last said (true until it has said anything).
   bool network_available() const { return network_->available; }
 
@@ -187,6 +196,7 @@ class MacosBackend final : public Backend {
   PNSchemeHandler* ipc_handler_ = nil;
   std::map<std::string, std::unique_ptr<WindowRecord>, std::less<>> windows_;
   std::function<void()> on_ready_;
+  std::vector<backend_rules::MenuKey> menu_keys_first_;
   std::shared_ptr<NetworkState> network_ = std::make_shared<NetworkState>();
   // The system's path monitor (macOS 10.14 and later), nil before.
   id network_monitor_ = nil;
@@ -205,8 +215,25 @@ void drop_notice(WindowRecord& record);
 // Answers the window's open page dialogs as if cancelled and takes their sheets away.
 void dismiss_dialogs(WindowRecord& record);
 
+// The title bar of `settings` (window_layout.mm): with the full-size content view, the content
+// view spans the window, title bar included, and the page sits below the title bar.
+void apply_title_bar_style(NSWindow* window, const WindowSettings& settings);
+// The page's smallest and largest size as the window's content limits; after the content view is set.
+void apply_size_limits(NSWindow* window, const WindowSettings& settings);
+// The page's place: the window's content layout rectangle, in content-view or screen coordinates.
+NSRect page_frame(NSWindow* window);
+NSRect page_rect_on_screen(NSWindow* window);
+// Puts the page (and its notice) in that place again; after the window's size changed.
+void lay_out_page(WindowRecord& record);
+
+// Brings the application to the front; from macOS 14 a request the system may refuse.
+void activate_application();
+
 // The window's colour shows until the view's first paint.
 void keep_background(WKWebView* view, const std::optional<Color>& color);
+// `color` under the window's document from now on: the view draws no background of its own, so
+// the window's colour is the page's canvas.
+void show_canvas(WindowRecord& record, const Color& color);
 
 // "light" or "dark", the system's appearance.
 std::string current_theme();

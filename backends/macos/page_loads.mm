@@ -8,7 +8,10 @@
 
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/backend_rules/navigation_policy.h"
+#include "runtime/backend_rules/page_canvas.h"
 #include "runtime/backend_rules/security_origin.h"
+#include "runtime/host/host_calls.h"
+#include "runtime/host/host_state.h"
 
 using playnook::backend::macos::MacosBackend;
 using playnook::backend::macos::WindowRecord;
@@ -42,8 +45,12 @@ WKNavigationResponsePolicy to_response_policy(backend_rules::Policy policy) {
 }
 
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
-  if (WindowRecord* record = [self record])
-    record->navigation->committed(playnook::backend::macos::to_std(webView.URL.absoluteString));
+  WindowRecord* record = [self record];
+  if (record == nullptr) return;
+  const std::string address = playnook::backend::macos::to_std(webView.URL.absoluteString);
+  if (record->page_canvas)
+    playnook::backend::macos::show_canvas(*record, backend_rules::canvas_for(*record->page_canvas, address));
+  record->navigation->committed(address);
 }
 
 - (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation {
@@ -90,10 +97,20 @@ WKNavigationResponsePolicy to_response_policy(backend_rules::Policy policy) {
     decisionHandler(WKNavigationActionPolicyCancel);
     return;
   }
-  // The application's own pages: only the application's own load, or a page of its origin.
   const std::string target = playnook::backend::macos::to_std(action.request.URL.absoluteString);
   WindowRecord* record = [self record];
   const bool main_frame = action.targetFrame.isMainFrame;
+  // A mail or phone address of the page's: the window's open command, as the page shown would
+  // call it; the engine never loads it.
+  if (record != nullptr && main_frame && record->system_address_command && backend_rules::is_system_address(target)) {
+    decisionHandler(WKNavigationActionPolicyCancel);
+    host::HostState* state = _backend->host();
+    if (state != nullptr && state->calls() != nullptr)
+      state->calls()->on_system_address(*record->system_address_command, target, record->label,
+                                        record->load->committed_address());
+    return;
+  }
+  // The application's own pages: only the application's own load, or a page of its origin.
   const bool by_application = record != nullptr && main_frame && record->load->take_application_load(target);
   WKSecurityOrigin* source = action.sourceFrame.securityOrigin;
   const std::string initiator =

@@ -19,8 +19,12 @@ using playnook::backend::macos::WindowRecord;
   _backend->window_closing(_label);
 }
 
+// Full screen and back change how much the title bar covers, not only the size.
 - (void)windowDidResize:(NSNotification*)notification {
-  if (WindowRecord* record = [self record]) _backend->geometry_changed(*record);
+  if (WindowRecord* record = [self record]) {
+    playnook::backend::macos::lay_out_page(*record);
+    _backend->geometry_changed(*record);
+  }
 }
 
 - (void)windowDidMove:(NSNotification*)notification {

@@ -45,6 +45,10 @@ json dragged_paths(id<NSDraggingInfo> info) {
   _label = label;
 }
 
+- (MacosBackend*)backend {
+  return _backend;
+}
+
 - (BOOL)acceptsFirstMouse:(NSEvent*)event {
   return self.acceptsFirstMouseClick;
 }

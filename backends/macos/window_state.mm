@@ -70,7 +70,7 @@ std::optional<WindowState> MacosBackend::window_state(std::string_view label) {
   const double scale = window.backingScaleFactor;
   state.scale_factor = scale;
   const NSRect frame = window.frame;
-  const NSRect content = [window contentRectForFrameRect:frame];
+  const NSRect content = page_rect_on_screen(window);  // the page's area, below the title bar
   const double height = primary_height();
   state.outer_position = backend_rules::top_left_physical(to_rect(frame), height, scale);
   state.outer_size = backend_rules::physical_size(to_rect(frame), scale);
@@ -94,7 +94,7 @@ void MacosBackend::geometry_changed(WindowRecord& record) {
   NSWindow* window = record.window;
   const double scale = window.backingScaleFactor;
   const NSRect frame = window.frame;
-  const NSRect content = [window contentRectForFrameRect:frame];
+  const NSRect content = page_rect_on_screen(window);
   const PhysicalSize size = backend_rules::physical_size(to_rect(content), scale);
   const PhysicalPosition position = backend_rules::top_left_physical(to_rect(frame), primary_height(), scale);
   if (size.width != record.last_width || size.height != record.last_height) {

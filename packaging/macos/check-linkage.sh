@@ -7,6 +7,7 @@
 #   check-linkage.sh EXECUTABLE MINIMUM_SYSTEM
 #
 # Prints one line about what it found; exits 1 with the reasons when the program fails either test.
+# OTOOL names the tool (default: otool).
 set -u
 
 if [ "$#" -ne 2 ]; then
@@ -15,11 +16,12 @@ if [ "$#" -ne 2 ]; then
 fi
 executable=$1
 minimum=$2
+otool=${OTOOL:-otool}
 problems=""
 
 # otool -L: the program's own path, then one indented line per library it loads.
-if ! libraries=$(otool -L "$executable"); then
-  echo "otool -L could not read $executable"
+if ! libraries=$("$otool" -L "$executable"); then
+  echo "$otool -L could not read $executable"
   exit 1
 fi
 count=0
@@ -33,13 +35,13 @@ count=$(printf '%s\n' "$libraries" | tail -n +2 | grep -c .)
 if [ -n "$foreign" ]; then problems="${problems}links libraries outside /usr/lib and /System: $foreign
 "; fi
 
-# otool -l: the minimum system is LC_BUILD_VERSION's "minos" (newer linkers) or
-# LC_VERSION_MIN_MACOSX's "version" (older ones).
-stated=$(otool -l "$executable" | awk '
-  /cmd LC_BUILD_VERSION|cmd LC_VERSION_MIN_MACOSX/ { inside = 1; next }
-  /cmd LC_/ { inside = 0 }
-  inside && ($1 == "minos" || $1 == "version") { print $2; exit }')
-if [ -z "$stated" ]; then
+# Every object of the program (one, or one per architecture) must state the bundle's system.
+if ! read_systems=$(OTOOL=$otool bash "$(dirname "$0")/minimum-system.sh" "$executable" 2>&1); then
+  echo "$read_systems"
+  exit 1
+fi
+stated=$(printf '%s\n' "$read_systems" | awk '{print $1}' | sort -u | tr '\n' ' ' | sed 's/ $//')
+if [ -z "$stated" ] || [ "$stated" = none ]; then
   problems="${problems}states no minimum system (no LC_BUILD_VERSION or LC_VERSION_MIN_MACOSX)
 "
 elif [ "$stated" != "$minimum" ]; then

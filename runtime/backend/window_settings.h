@@ -23,6 +23,19 @@ struct Color {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
 };
 
+// The colour under a page's own background (the canvas), chosen by the origin of each document
+// the window commits (backend_rules::canvas_for).
+struct PageCanvas {
+  // The window's own documents: the application's pages, the origins below, a blank document,
+  // and the moment before any document paints.
+  Color own;
+  // Every other document: what browsers give a page that sets no background of its own.
+  Color foreign{255, 255, 255, 255};
+  // Origins as written ("https://playnook.example", default ports left out) whose pages are the
+  // window's own.
+  std::vector<std::string> own_origins;
+};
+
 struct Size {
   double width = 0;
   double height = 0;
@@ -78,6 +91,15 @@ class PageTroubleListener {
   virtual void back_requested(bool can_go_back, std::string_view shown) = 0;
 };
 
+// How a decorated window's title bar sits over its content.
+enum class TitleBarStyle {
+  Default,  // the toolkit's own: the content view starts below the title bar
+  // The standard visible style, set explicitly: an opaque title bar that shows the title, over a
+  // content view that spans the whole window, the area under the title bar included. The page
+  // itself is still laid out below the title bar, so that none of it is hidden there.
+  VisibleFullSizeContent,
+};
+
 struct WindowSettings {
   std::string label;
   WindowContent content;
@@ -89,12 +111,20 @@ struct WindowSettings {
   bool visible = true;
   bool focused = true;
   bool decorations = true;
+  TitleBarStyle title_bar_style = TitleBarStyle::Default;
   bool always_on_top = false;
   bool centered = false;
   std::optional<Color> window_background;
   std::optional<Color> webview_background;
+  // Without one the web view's background stays `webview_background` under every document.
+  std::optional<PageCanvas> page_canvas;
   // When the window is inactive, the click that activates it also reaches the page.
   bool accept_first_mouse = false;
+  // The host command a top-frame navigation to a mail or phone address is handed to, with the
+  // address as `path`, as a host call from the page shown, under the same access rules (see
+  // backend_rules::is_system_address). Without one such a navigation is left to the engine, which
+  // cancels it quietly.
+  std::optional<std::string> system_address_command;
   // Scripts run at document start in the top-level frame only, after the host's own scripts.
   std::vector<std::string> top_frame_scripts;
   PageLoadHandler on_page_load;

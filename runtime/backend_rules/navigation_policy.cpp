@@ -8,7 +8,6 @@
 namespace playnook::backend_rules {
 
 namespace {
-// "attachment" as the disposition type: the first token, before any parameter, letter case aside.
 constexpr std::string_view kAppScheme = "kestrel";
 
 bool equal_ignoring_case(std::string_view text, std::string_view lower) {
@@ -20,11 +19,14 @@ bool equal_ignoring_case(std::string_view text, std::string_view lower) {
 
 // The scheme as the engine reads it: everything before the first ':', letter case aside. Leading
 // blanks are not trimmed here: the engine has already resolved the address it asks about.
-bool has_app_scheme(std::string_view address) {
+bool has_scheme(std::string_view address, std::string_view lower_scheme) {
   const auto colon = address.find(':');
-  return colon != std::string_view::npos && equal_ignoring_case(address.substr(0, colon), kAppScheme);
+  return colon != std::string_view::npos && equal_ignoring_case(address.substr(0, colon), lower_scheme);
 }
 
+bool has_app_scheme(std::string_view address) { return has_scheme(address, kAppScheme); }
+
+// "attachment" as the disposition type: the first token, before any parameter, letter case aside.
 bool is_attachment(std::string_view disposition) {
   const auto begin = disposition.find_first_not_of(" \t");
   if (begin == std::string_view::npos) return false;
@@ -34,6 +36,8 @@ bool is_attachment(std::string_view disposition) {
   return equal_ignoring_case(type, "attachment");
 }
 }  // namespace
+
+bool is_system_address(std::string_view address) { return has_scheme(address, "mailto") || has_scheme(address, "tel"); }
 
 Policy decide_navigation(const NavigationRequest& request) {
   if (!request.has_target_frame || request.download_requested) return Policy::Cancel;

@@ -44,6 +44,13 @@ struct AppPageRequest {
   bool by_application = false;
 };
 
+// Mail and phone addresses (schemes "mailto" and "tel", letter case aside) are the system's to
+// open, as browsers hand them to the mail program or the dialer: a window's navigation to one goes
+// to the window's open command (WindowSettings::system_address_command) instead of the engine,
+// which cannot show them. Every other address is left to the other rules; a scheme nothing shows
+// still ends quietly.
+bool is_system_address(std::string_view address);
+
 // Addresses of the application's scheme ("kestrel", any host) are for the application: a top
 // frame may go there when the application asked for it, and a page of the application's own
 // origin may open, frame or read them; every other page is refused, so the site (or any page that

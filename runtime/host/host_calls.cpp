@@ -3,6 +3,7 @@
 #include <thread>
 #include <variant>
 
+#include "runtime/access/origin.h"
 #include "runtime/host/app_handle.h"
 #include "runtime/transport/fallback_message.h"
 #include "runtime/transport/reply_wire.h"
@@ -94,6 +95,19 @@ void HostCalls::on_script_message(std::string_view text, const std::string& wind
                              (void)host->backend().evaluate_script(window_label, script);
                          });
                        });
+}
+
+void HostCalls::on_system_address(const std::string& command, std::string_view address, const std::string& window_label,
+                                  const std::string& webview_address) {
+  transport::IncomingCall call;
+  call.cmd = command;
+  call.payload = nlohmann::json{{"path", std::string(address)}};
+  // As the engine would write the page's Origin header: its document origin, "null" without one.
+  const auto origin = access::document_origin(webview_address);
+  call.origin = origin ? access::serialize_origin(*origin) : "null";
+  call.path = transport::CallPath::primary;
+  const transport::CallSource source{window_label, window_label, webview_address};
+  dispatcher_.dispatch_for_page(std::move(call), source, [](const commands::Reply&) {});
 }
 
 }  // namespace playnook::host

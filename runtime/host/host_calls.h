@@ -52,6 +52,13 @@ class HostCalls {
   // the call's origin is then taken from it instead of from the page's report.
   void on_script_message(std::string_view text, const std::string& window_label, const std::string& webview_address,
                          std::optional<transport::FrameReport> frame = std::nullopt);
+  // A navigation of `window_label`'s page to `address` that goes to `command` instead (see
+  // WindowSettings::system_address_command): called as the page at `webview_address` (the web
+  // view's committed address) would call it, `{"path": address}`, under the same access rules.
+  // Its outcome is not reported: a refused or failing call ends as quietly as the navigation
+  // would have.
+  void on_system_address(const std::string& command, std::string_view address, const std::string& window_label,
+                         const std::string& webview_address);
 
  private:
   std::weak_ptr<HostState> state_;

@@ -56,6 +56,10 @@ Dispatcher::Dispatcher(std::string invoke_key, const access::AccessTable& table,
 
 void Dispatcher::dispatch(IncomingCall call, const CallSource& source, Respond respond) const {
   if (!key_check_.check(call.invoke_key)) return;  // no reply: the caller must not learn anything
+  dispatch_for_page(std::move(call), source, std::move(respond));
+}
+
+void Dispatcher::dispatch_for_page(IncomingCall call, const CallSource& source, Respond respond) const {
   auto reply = std::make_shared<ReplyOnce>(std::move(respond));
 
   commands::CommandContext context;

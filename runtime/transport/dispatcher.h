@@ -64,6 +64,11 @@ class Dispatcher {
   // thread, so the backend must hand the reply to the web view's thread itself.
   void dispatch(IncomingCall call, const CallSource& source, Respond respond) const;
 
+  // A call the host makes itself on behalf of the page shown in the source's web view (a
+  // navigation the engine cannot show, handed to a command): the same as dispatch from the
+  // origin on, with `call.origin` the page's origin; there is no invoke key to test.
+  void dispatch_for_page(IncomingCall call, const CallSource& source, Respond respond) const;
+
   // The invoke-key test alone, with the same mismatch line: lets a transport test the key
   // before it reads the rest of a request.
   bool has_run_key(std::string_view received) const { return key_check_.check(received); }

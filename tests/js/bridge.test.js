@@ -295,6 +295,13 @@ describe("sign-in overlay", () => {
       [`${O} .sub`]: "font-size:13px;color:rgba(255,255,255,0.55);margin-bottom:24px;line-height:1.55",
       [`${O} .bar`]: "position:relative;width:240px;height:4px;margin:0 auto;background:rgba(217,70,239,0.14);border-radius:999px;overflow:hidden",
       [`${O} .bar::before`]: 'content:"";position:absolute;top:0;height:100%;width:40%;background:linear-gradient(90deg,transparent,#e879f9 30%,#d946ef 70%,transparent);animation:playnook-bar 1.2s infinite cubic-bezier(.4,0,.2,1)',
+      [`${O}.instant`]: "animation:none",
+      [`${O} .late`]: "font-size:13px;color:rgba(255,255,255,0.8);margin-top:22px;animation:playnook-fade .18s ease both",
+      [`${O} .actions`]: "display:flex;gap:10px;justify-content:center;margin-top:14px;animation:playnook-fade .18s ease both",
+      [`${O} .actions button`]: "font:inherit;font-size:13px;font-weight:600;line-height:1.2;padding:9px 16px;margin:0;border-radius:10px;border:1px solid rgba(217,70,239,0.45);background:rgba(217,70,239,0.14);color:#fff;cursor:pointer",
+      [`${O} .actions button.back`]: "background:linear-gradient(135deg,#d946ef,#a21caf);border-color:transparent",
+      [`${O} .actions button:hover`]: "filter:brightness(1.15)",
+      [`${O} .actions button:focus-visible`]: "outline:2px solid #e879f9;outline-offset:2px",
       "@keyframes playnook-fade": "from{opacity:0}to{opacity:1}",
       "@keyframes playnook-pulse": "0%,100%{transform:scale(1)}50%{transform:scale(1.04)}",
       "@keyframes playnook-bar": "0%{left:-40%}100%{left:100%}",
@@ -319,12 +326,14 @@ describe("sign-in overlay", () => {
     assert.ok(numbers.every((n) => n >= 0 && n <= 24));
   });
 
-  it("binds the Discord link: overlay, no bubbling, navigation after 30 ms", async () => {
+  it("binds the Discord link: overlay without fade, no bubbling, navigation after two frames", async () => {
     const page = await bridgePage({
       url: `${SITE}/login`,
       html: '<div id="wrap"><a id="d" href="/api/auth/discord">Discord</a></div>',
       timers: true,
     });
+    const frames = [];
+    page.window.requestAnimationFrame = (fn) => frames.push(fn);
     let bubbled = 0;
     page.document.getElementById("wrap").addEventListener("click", () => bubbled++);
     const link = page.document.getElementById("d");
@@ -338,12 +347,22 @@ describe("sign-in overlay", () => {
       sub: "Loading the Discord sign-in page. This usually takes a couple of seconds.",
       icon: overlayTexts(page.document).icon,
     });
-    assert.equal(page.timers.length, 1);
-    assert.equal(page.timers[0].ms, 30);
+    // Painted at full strength at once: the engine stops painting this page once it navigates.
+    assert.equal(page.document.getElementById(OVERLAY_ID).className, "instant");
+    assert.deepEqual(page.timers.map((t) => t.ms), [8000, 250], "the way out, and the limit of the wait for frames");
+    const navigations = () => page.jsdomErrors.filter((e) => /navigation/.test(e.message)).length;
+    frames.shift()();
+    assert.equal(navigations(), 0, "not before the overlay's frame was drawn");
+    frames.shift()();
+    assert.equal(navigations(), 1, "after the second frame");
+    page.timers[1].fn();
+    assert.equal(navigations(), 1, "the limit does not navigate a second time");
     // A second click replaces the overlay; the document still holds one.
     click(page.window, link);
     assert.equal(page.document.querySelectorAll(`#${OVERLAY_ID}`).length, 1);
-    assert.equal(page.timers.length, 2);
+    assert.equal(frames.length, 1);
+    page.timers[3].fn();
+    assert.equal(navigations(), 2, "without frames the limit sends the window on");
   });
 
   it("binds links added later exactly once and leaves other forms alone", async () => {
@@ -361,7 +380,7 @@ describe("sign-in overlay", () => {
     assert.equal(document.getElementById("abs").dataset.kestrelOverlayBound, undefined);
     assert.equal(document.getElementById("query").dataset.kestrelOverlayBound, undefined);
     click(page.window, late);
-    assert.equal(page.timers.length, 1, "one listener only");
+    assert.equal(page.timers.filter((t) => t.ms === 250).length, 1, "one listener only");
   });
 
   it("still connects to Discord when session storage is refused", async () => {
@@ -375,7 +394,7 @@ describe("sign-in overlay", () => {
     const event = click(page.window, page.document.getElementById("d"));
     assert.equal(event.defaultPrevented, true);
     assert.equal(overlayTexts(page.document).title, "Connecting to Discord");
-    assert.deepEqual(page.timers.map((t) => t.ms), [30]);
+    assert.deepEqual(page.timers.map((t) => t.ms), [8000, 250]);
   });
 
   it("handles a copy of a bound link, marker and all", async () => {
@@ -392,7 +411,7 @@ describe("sign-in overlay", () => {
       assert.equal(event.defaultPrevented, true, id);
       assert.equal(overlayTexts(document).title, "Connecting to Discord", id);
     }
-    assert.equal(page.timers.length, 2, "one listener each");
+    assert.equal(page.timers.filter((t) => t.ms === 250).length, 2, "one listener each");
   });
 
   it("styles the overlay in a document that has lost its head", async () => {
@@ -412,8 +431,8 @@ describe("sign-in overlay", () => {
     const page = await bridgePage({ url: `${SITE}/profile`, storage: { [HANDOFF_KEY]: "1" }, timers: true });
     assert.equal(overlayTexts(page.document).title, "Finishing sign-in");
     assert.equal(overlayTexts(page.document).sub, "Signing you into Playnook Arcade.");
-    assert.deepEqual(page.timers.map((t) => t.ms), [1500]);
-    page.timers[0].fn();
+    assert.deepEqual(page.timers.map((t) => t.ms), [8000, 1500]);
+    page.timers[1].fn();
     assert.equal(page.window.sessionStorage.getItem(HANDOFF_KEY), null);
     assert.ok(page.document.getElementById(OVERLAY_ID));
   });
@@ -441,6 +460,76 @@ describe("sign-in overlay", () => {
       assert.equal(page.window.sessionStorage.getItem(HANDOFF_KEY), after);
     });
   }
+});
+
+describe("the overlay's way out", () => {
+  function wayOut(document) {
+    const overlay = document.getElementById(OVERLAY_ID);
+    const late = overlay && overlay.querySelector(".card > .late");
+    return late ? { late: late.textContent,
+                    buttons: [...overlay.querySelectorAll(".card > .actions > button")].map((b) => b.textContent) } : null;
+  }
+  const OFFERED = { late: "This is taking longer than usual.", buttons: ["Back to the Arcade", "Show the page"] };
+  const runWayOut = (page) => page.timers.filter((t) => t.ms === 8000).forEach((t) => t.fn());
+
+  // [page, storage, click the sign-in link]: every occasion of the overlay.
+  const OCCASIONS = [
+    ["/api/auth/callback?error=access_denied", {}, false],
+    ["/profile", { [HANDOFF_KEY]: "1" }, false],
+    ["/login", {}, true],
+  ];
+  for (const [pathname, storage, signIn] of OCCASIONS) {
+    it(`offers a way back 8 s after the overlay of ${pathname}${signIn ? " (sign-in click)" : ""}`, async () => {
+      const page = await bridgePage({ url: `${SITE}${pathname}`, storage, timers: true,
+                                      html: '<a id="d" href="/api/auth/discord">Discord</a>' });
+      if (signIn) click(page.window, page.document.getElementById("d"));
+      assert.equal(wayOut(page.document), null, "not at first");
+      runWayOut(page);
+      assert.deepEqual(wayOut(page.document), OFFERED);
+      assert.equal(page.document.querySelectorAll(`#${OVERLAY_ID} .actions`).length, 1);
+      click(page.window, page.document.querySelector(`#${OVERLAY_ID} button.show`));
+      assert.equal(page.document.getElementById(OVERLAY_ID), null, "Show the page");
+      assert.equal(page.window.sessionStorage.getItem(HANDOFF_KEY), null, "the next page is not covered again");
+    });
+  }
+
+  it("goes back to the arcade from the button", async () => {
+    const page = await bridgePage({ url: `${SITE}/api/auth/callback`, timers: true });
+    runWayOut(page);
+    const navigations = () => page.jsdomErrors.filter((e) => /navigation/.test(e.message)).length;
+    assert.equal(navigations(), 0);
+    const event = click(page.window, page.document.querySelector(`#${OVERLAY_ID} button.back`));
+    assert.equal(event.defaultPrevented, true);
+    assert.equal(navigations(), 1, "the window is sent to /arcade");
+  });
+
+  it("takes Escape as Show the page, only while an overlay is up", async () => {
+    const page = await bridgePage({ url: `${SITE}/api/auth/callback`, timers: true });
+    const key = (name) => {
+      const event = new page.window.KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true });
+      page.document.body.dispatchEvent(event);
+      return event;
+    };
+    assert.equal(key("a").defaultPrevented, false);
+    assert.ok(page.document.getElementById(OVERLAY_ID));
+    assert.equal(key("Escape").defaultPrevented, true, "before the way out is shown too");
+    assert.equal(page.document.getElementById(OVERLAY_ID), null);
+    assert.equal(page.window.sessionStorage.getItem(HANDOFF_KEY), null);
+    assert.equal(key("Escape").defaultPrevented, false, "the page's own Escape again");
+  });
+
+  it("belongs to the overlay now shown: one way out per document, none once it is gone", async () => {
+    // Hand-off and callback overlays on one page: the first is replaced, its timer with it.
+    const page = await bridgePage({ url: `${SITE}/api/auth/callback`, storage: { [HANDOFF_KEY]: "1" }, timers: true });
+    assert.equal(page.timers.filter((t) => t.ms === 8000).length, 2);
+    runWayOut(page);
+    assert.equal(page.document.querySelectorAll(`#${OVERLAY_ID} .actions button`).length, 2);
+    assert.equal(page.document.getElementById(OVERLAY_ID).className, "", "the hand-off overlays keep their fade");
+    // An /arcade page that started with the flag set holds none, later either.
+    const arcade = await bridgePage({ url: `${SITE}/arcade`, storage: { [HANDOFF_KEY]: "1" }, timers: true });
+    runWayOut(arcade);
+    assert.equal(arcade.document.getElementById(OVERLAY_ID), null);
+  });
 });
 
 describe("early document (no head or body at start)", () => {

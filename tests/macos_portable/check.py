@@ -10,7 +10,8 @@ the program supports (std::filesystem needs 10.15). This check finds both on Lin
 - without _GNU_SOURCE (clang defines none for an Apple target), so glibc's headers show POSIX,
   X/Open and BSD calls, as Darwin's do, and hide the GNU ones;
 - each file compiled with its own command from the build's compile_commands.json: the same
-  include paths, definitions and warning flags, in the same order, as the real build.
+  include paths, definitions and warning flags, in the same order, as the real build, and
+  -Werror after them whether or not the build sets it (PLAYNOOK_WERROR).
 
 The headers it needs beside the system's come from two places: darwin/ holds small headers
 that make glibc's read as Darwin's (committed, written here): what Darwin declares and glibc
@@ -116,7 +117,10 @@ def portable_entries(build, source):
 
 
 def compile_one(clang, flags, entry, file):
-    arguments = [clang, *flags, *[a for a in project_flags(entry["command"]) if a != entry["file"]], str(file)]
+    # Warnings as errors whatever the build was configured with: the Mac build of the workflow
+    # takes them so, and a deprecation (sprintf) is only a warning.
+    arguments = [clang, *flags, *[a for a in project_flags(entry["command"]) if a != entry["file"]], "-Werror",
+                 str(file)]
     result = subprocess.run(arguments, cwd=entry["directory"], capture_output=True, text=True)
     return result.returncode, result.stdout + result.stderr
 

@@ -10,6 +10,10 @@
 #                          plain -Werror -Wall -Wextra
 #   --apple                judge availability as for the bundle's minimum system: the Apple target,
 #                          with GNUstep and glibc still seeing a Linux system
+#   --libcxx               with --apple: LLVM's C++ library (clang 16 and libc++ 16, close to
+#                          Xcode's) in place of GCC's, its Apple availability markup on, so that a
+#                          part of the C++ library newer than the minimum system (std::filesystem:
+#                          10.15) is rejected in a .mm file as in the portable code
 #   --methods              also check that every method an @implementation defines is declared by
 #                          the class's own @interface, a protocol it adopts or a superclass (a
 #                          misspelled optional delegate method or override compiles but is never
@@ -23,12 +27,14 @@ expect_error=""
 apple=""
 methods=""
 objects=""
+libcxx=""
 project_flags=(-fobjc-arc -Werror -Wall -Wextra)
 while [[ ${1:-} == --* ]]; do
   case $1 in
     --expect-error) expect_error=$2; shift 2 ;;
     --flags) read -r -a project_flags <<<"$2"; shift 2 ;;
     --apple) apple=1; shift ;;
+    --libcxx) apple=1; libcxx=1; shift ;;
     --methods) methods=1; shift ;;
     --objects) objects=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -88,13 +94,32 @@ if [[ -n $apple ]]; then
     -isystem "/usr/include/x86_64-linux-gnu/c++/$cxx_version"
     -idirafter /usr/include/x86_64-linux-gnu -idirafter /usr/include)
 fi
+compiler=clang++
+if [[ -n $libcxx ]]; then
+  # libc++ turns its Apple availability markup on only where __APPLE__ is defined, and Debian's
+  # __config_site turns it off: the markup is set up with __APPLE__ defined for that moment (the
+  # rest of the check sees Linux, as GNUstep needs), from a __config_site without Debian's switch.
+  compiler=clang++-16
+  command -v "$compiler" >/dev/null || { echo "missing $compiler (scripts/install-deps.sh installs it)"; exit 1; }
+  libcxx_headers=/usr/lib/llvm-16/include/c++/v1
+  mkdir -p "$work/libcxx"
+  grep -v _LIBCPP_HAS_NO_VENDOR_AVAILABILITY_ANNOTATIONS "$libcxx_headers/__config_site" >"$work/libcxx/__config_site"
+  cmp -s "$libcxx_headers/__config_site" "$work/libcxx/__config_site" &&
+    { echo "Debian's availability switch not found in $libcxx_headers/__config_site: nothing would be judged"; exit 1; }
+  cp "$repo/tests/macos_portable/darwin/xlocale.h" "$work/libcxx/xlocale.h"
+  printf '%s\n' '#define __APPLE__ 1' '#include <__config>' '#include <__availability>' '#undef __APPLE__' \
+    '#include <xlocale.h>' >"$work/libcxx/apple_availability.h"
+  libraries=(-stdlib=libc++ -nostdinc++ -isystem "$work/libcxx" -isystem "$libcxx_headers"
+    -include apple_availability.h -DJSON_HAS_FILESYSTEM=0 -DJSON_HAS_EXPERIMENTAL_FILESYSTEM=0
+    -idirafter /usr/include/x86_64-linux-gnu -idirafter /usr/include)
+fi
 
 # The stand-in headers come first: GNUstep has a <Cocoa/Cocoa.h> of its own, which the stand-in
 # includes after its own additions are declared.
 compile() {
   local mode=(-fsyntax-only)
   [[ -z $objects ]] || mode=(-c -o "$objects/$(basename "${1%.*}").o")
-  clang++ -std=c++20 "${mode[@]}" -x objective-c++ "${target[@]}" -fblocks "${project_flags[@]}" \
+  "$compiler" -std=c++20 "${mode[@]}" -x objective-c++ "${target[@]}" -fblocks "${project_flags[@]}" \
     -I "$here/stand_in" "${libraries[@]}" "${flags[@]}" -isystem "$shims" -idirafter "$gcc_include" \
     -I "$repo" "$1"
 }

@@ -20,7 +20,7 @@ if [ "$tool" = codesign ] && [ "${1:-}" != --verify ]; then
   exit 0
 fi
 # otool answers with $FAKE_OTOOL_LIBRARIES (one path a line) for -L and states
-# $FAKE_OTOOL_MINIMUM (empty: nothing) for -l.
+# $FAKE_OTOOL_MINIMUM (empty: nothing) for -l, each after the object's own line as otool writes it.
 if [ "$tool" = otool ]; then
   if [ "$1" = -L ]; then
     echo "$2:"
@@ -28,6 +28,7 @@ if [ "$tool" = otool ]; then
       [ -n "$library" ] && printf '\t%s (compatibility version 1.0.0, current version 1.0.0)\n' "$library"
     done
   elif [ -n "${FAKE_OTOOL_MINIMUM:-}" ]; then
+    echo "$2:"
     printf 'Load command 9\n      cmd LC_BUILD_VERSION\n  cmdsize 32\n platform 1\n    minos %s\n      sdk 15.0\n' \
       "$FAKE_OTOOL_MINIMUM"
     printf 'Load command 10\n      cmd LC_SOURCE_VERSION\n  cmdsize 16\n  version 0.0\n'

@@ -66,16 +66,20 @@ while :; do /bin/sleep 0.1; done
 # What the page reports before its first dialog, which waits for a key press.
 PAGE_REPORTS = [
     {"step": "loaded", "https_page": {"ok": True}},
-    {"step": "host-calls", "primary": {"ok": True}, "fallback": {"ok": True}},
+    {"step": "host-calls", "consuming": False,
+     "site_call": {"ok": True, "path": "fallback, the engine refused the primary",
+                   "engine": "refused the page's own fetch to ipc:// (TypeError: Load failed)"},
+     "fallback": {"ok": True}},
     {"step": "alert-next"},
 ]
 
 EVERY_CHECK = [
     "site certificate trusted", "bundle built", "links only the system's libraries",
-    "started through LaunchServices", "https page loaded", "host call, primary path (https)",
+    "started through LaunchServices", "https page loaded", "host call from the https site",
     "host call, fallback path", "page dialogs", "file picker as a sheet", "page full screen",
     "page full screen left, keys consumed", "window full screen left, keys consumed",
-    "notice, then the page back", "Command-Q ends it", "quit by bundle id ends it", "no crash report",
+    "notice, then the page back", "Command-Q ends it, keys consumed", "quit by bundle id ends it",
+    "no crash report",
 ]
 
 
@@ -130,9 +134,13 @@ class MacosSmokeTableTest(unittest.TestCase):
         passed = {name for name, (result, _) in rows.items() if result == "PASS"}
         self.assertEqual(passed, {
             "site certificate trusted", "bundle built", "links only the system's libraries",
-            "started through LaunchServices", "https page loaded", "host call, primary path (https)",
+            "started through LaunchServices", "https page loaded", "host call from the https site",
             "host call, fallback path", "quit by bundle id ends it", "no crash report"})
-        for name in ("page dialogs", "Command-Q ends it"):
+        # The site's call is judged by its reply, and the row names the path that carried it.
+        self.assertEqual(rows["host call from the https site"][1],
+                         "path: fallback, the engine refused the primary; the engine refused the page's own "
+                         "fetch to ipc:// (TypeError: Load failed)")
+        for name in ("page dialogs", "Command-Q ends it, keys consumed"):
             self.assertIn("key press refused", rows[name][1], name)
             self.assertIn("not allowed to send keystrokes", rows[name][1], name)
         self.assertEqual(rows["page full screen"], ("FAIL", "the page did not get there"))

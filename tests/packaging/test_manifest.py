@@ -29,6 +29,20 @@ class ProgramManifestTest(unittest.TestCase):
         self.assertEqual(m["package"]["package_name"], "playnook-desktop")
 
 
+# Every key of the bundle's Info.plist, and no other: each is a decision about the application.
+INFO_PLIST_KEYS = {
+    "CFBundleDevelopmentRegion", "CFBundleDisplayName", "CFBundleExecutable", "CFBundleIconFile",
+    "CFBundleIdentifier", "CFBundleInfoDictionaryVersion", "CFBundleName", "CFBundlePackageType",
+    "CFBundleShortVersionString", "CFBundleVersion", "LSApplicationCategoryType", "LSMinimumSystemVersion",
+    "NSHighResolutionCapable", "NSPrincipalClass",
+}
+
+
+def info_plist_key_problems(info: dict) -> list[str]:
+    return ([f"missing key {key}" for key in sorted(INFO_PLIST_KEYS - info.keys())] +
+            [f"unexpected key {key}" for key in sorted(info.keys() - INFO_PLIST_KEYS)])
+
+
 class MacosBundleInfoTest(unittest.TestCase):
     def test_info_plist_carries_the_manifest(self) -> None:
         m = program_manifest()
@@ -54,9 +68,14 @@ class MacosBundleInfoTest(unittest.TestCase):
         self.assertEqual(info["LSMinimumSystemVersion"], "10.13")
         # The bundle name is cut to 15 characters by the system.
         self.assertLessEqual(len(info["CFBundleName"]), 15)
-        # Nothing the manifest leaves unset: no transport exceptions, no document types.
-        self.assertNotIn("NSAppTransportSecurity", info)
-        self.assertNotIn("CFBundleDocumentTypes", info)
+        self.assertEqual(info_plist_key_problems(info), [])
+        # A key nobody asked for changes what the application is: LSUIElement takes its Dock icon
+        # and menu bar away, a transport exception lets it load plain http.
+        for key, value in (("LSUIElement", True), ("NSAppTransportSecurity", {"NSAllowsArbitraryLoads": True})):
+            self.assertEqual(info_plist_key_problems(dict(info, **{key: value})), [f"unexpected key {key}"])
+        without = dict(info)
+        del without["NSPrincipalClass"]
+        self.assertEqual(info_plist_key_problems(without), ["missing key NSPrincipalClass"])
 
     def test_disk_image_layout(self) -> None:
         dmg = program_manifest()["dmg"]

@@ -338,6 +338,8 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
                 self.redirect("/arcade")
             elif path == "/arcade" or path.startswith("/arcade/"):
                 self.arcade(path)
+            elif path == "/plain":
+                self.send(200, render("plain.html"))
             elif path == "/game":
                 self.send(200, render("game.html"))
             elif path == "/sound":
@@ -379,6 +381,8 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
         def route_other(self, path: str) -> None:
             if path == "/":
                 self.static(OTHER, "index.html")
+            elif path == "/plain":
+                self.send(200, render("plain.html"))
             elif path == "/oauth2/authorize":
                 self.provider_authorize()
             elif path == "/oauth2/approve" and self.command == "POST":
@@ -571,9 +575,13 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
             if re.fullmatch(r"[A-Za-z0-9]{1,64}", code):
                 user = f"player-{code[:8]}"
                 headers["Set-Cookie"] = f"{SESSION_COOKIE}={user}; Path=/; Max-Age=86400; SameSite=Lax"
+            # As the real site: a provider's error (Cancel on its consent page) is answered with the
+            # site's own error page on the callback address, which stays until the player moves on.
+            cancelled = "error" in self.query
             self.send(200, render("callback.html",
-                                  {"outcome": "Signed in" if user else "Sign-in was not completed"},
-                                  {"redirect_ms": str(site.knob("callback_redirect_ms"))}),
+                                  {"outcome": "Sign-in was cancelled" if cancelled
+                                   else "Signed in" if user else "Sign-in was not completed"},
+                                  {"redirect_ms": "-1" if cancelled else str(site.knob("callback_redirect_ms"))}),
                       headers=headers)
 
         def set_cookie(self) -> None:

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/backend_rules/navigation_policy.h"
@@ -61,6 +62,22 @@ TEST(NavigationPolicy, NewWindowsAndDownloadsAreCancelled) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(decide_response({c.can_show, c.disposition}), c.expected) << c.disposition.value_or("(none)");
+}
+
+TEST(NavigationPolicy, MailAndPhoneAddressesAreTheSystems) {
+  const std::vector<std::pair<std::string_view, bool>> cases = {
+      {"mailto:player@example.com", true},
+      {"tel:5551234", true},
+      {"MailTo:player@example.com", true},  // a scheme's letter case does not matter
+      {"mailto:", true},                    // the open command's rule judges the rest
+      {"sms:5551234", false},
+      {"mailtox:a", false},
+      {"https://example.org/mailto:a", false},
+      {"playnook-nothing:x", false},
+      {"mailto", false},
+      {"", false},
+  };
+  for (const auto& [address, expected] : cases) EXPECT_EQ(is_system_address(address), expected) << address;
 }
 
 TEST(NavigationPolicy, ApplicationPagesAreForTheApplicationOnly) {

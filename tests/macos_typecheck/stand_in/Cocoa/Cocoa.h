@@ -14,8 +14,9 @@
 #define YES __objc_yes
 #define NO __objc_no
 
-// NSEventType names of macOS 10.12 (GNUstep has only the older NSLeftMouseDown).
+// NSEventType names of macOS 10.12 (GNUstep has only the older NSLeftMouseDown, NSKeyDown).
 static const NSEventType NSEventTypeLeftMouseDown = NSLeftMouseDown;
+static const NSEventType NSEventTypeKeyDown = NSKeyDown;
 
 // AppKit names Apple deprecated in macOS 10.12 (a warning, so an error under -Werror, at the
 // bundle's minimum system) that GNUstep still offers without a word: any use after this point
@@ -38,8 +39,17 @@ APPKIT_EXPORT NSAppearanceName const NSAppearanceNameDarkAqua API_AVAILABLE(maco
 // NSPasteboard reading option (macOS 10.6).
 APPKIT_EXPORT NSString* const NSPasteboardURLReadingFileURLsOnlyKey;
 
+typedef NS_ENUM(NSInteger, NSWindowTitleVisibility) {
+  NSWindowTitleVisible = 0,
+  NSWindowTitleHidden = 1,
+} API_AVAILABLE(macos(10.10));
+
 @interface NSWindow (StandInNewerAPI)
 - (void)performWindowDragWithEvent:(NSEvent*)event API_AVAILABLE(macos(10.11));
+- (void)setStyleMask:(NSWindowStyleMask)styleMask;  // macOS 10.6
+@property NSWindowTitleVisibility titleVisibility API_AVAILABLE(macos(10.10));
+@property BOOL titlebarAppearsTransparent API_AVAILABLE(macos(10.10));
+@property(readonly) NSRect contentLayoutRect API_AVAILABLE(macos(10.10));
 - (void)endSheet:(NSWindow*)sheetWindow returnCode:(NSModalResponse)returnCode API_AVAILABLE(macos(10.9));
 @end
 
@@ -56,6 +66,7 @@ APPKIT_EXPORT NSString* const NSPasteboardURLReadingFileURLsOnlyKey;
 @end
 
 @interface NSApplication (StandInNewerAPI)
+- (void)activate API_AVAILABLE(macos(14.0));
 - (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;  // macOS 10.6
 @property(strong, nullable) NSMenu* helpMenu;                                 // macOS 10.6
 @property(readonly, strong) NSAppearance* effectiveAppearance API_AVAILABLE(macos(10.14));
