@@ -372,6 +372,7 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   connect_system_addresses(*raw);
   connect_app_page_guard(*raw);
   connect_mouse_back_button(*raw, view);
+  take_back_key_from_pages(*raw, raw->view);
   follow_page_canvas(*raw);
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);

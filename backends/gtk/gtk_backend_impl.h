@@ -189,6 +189,8 @@ void reload_page(WindowRecord& record);
 // The Back command for the window's page, and the mouse's back button as the same command.
 void go_back_in_page(WindowRecord& record);
 void connect_mouse_back_button(WindowRecord& record, GtkWidget* view);
+// Alt+Left as Back for the pages of `view` (the window's, or its notice's), after the page.
+void take_back_key_from_pages(WindowRecord& record, WebKitWebView* view);
 
 // The focused web view's page sees each key before the window's shortcuts.
 void give_page_first_look_at_keys(WindowRecord& record);

@@ -85,7 +85,7 @@ class WaysBackTest(E2ETestCase):
         foreign = self.site.wait_page(None, timeout=15, after=after)
         self.assertEqual(foreign["port"], self.site.second_port)
         after = self.site.last_seq()
-        self.press_back(main)
+        main.key("alt+Left")
         back = self.site.wait_page("/arcade", timeout=15, after=after)
         self.assertEqual(back["port"], self.site.port)
         client.check_running()
@@ -117,7 +117,7 @@ class WaysBackTest(E2ETestCase):
         self.assertEqual(refuser.connections, tried, "the other host's address was not tried again by itself")
         # Back leads out of it: the page before.
         after = self.site.last_seq()
-        self.press_back(main)
+        main.key("alt+Left")
         back = self.site.wait_page("/arcade", timeout=15, after=after)
         self.assertEqual(back["port"], self.site.port)
         client.check_running()
