@@ -64,8 +64,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   // origin than the top document, without the player, is remembered, and the tracker refuses it
   // if the window's load turns out to be it.
   const std::string asker = initiator_of(webkit_navigation_action_get_request(action));
-  const backend_rules::TopNavigationAsk ask{asker, initiator, webkit_navigation_action_is_user_gesture(action) != FALSE,
-                                            by_application};
+  const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+  const backend_rules::TopNavigationAsk ask{
+      asker, initiator, webkit_navigation_action_is_user_gesture(action) != FALSE, by_application,
+      kind == WEBKIT_NAVIGATION_TYPE_RELOAD || kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD};
   if (backend_rules::frame_may_not_take_window(ask)) record.load->frame_asked(target);
   note_navigation(record, action, target);
   return FALSE;

@@ -67,6 +67,9 @@ struct TopNavigationAsk {
   std::string_view top_origin;
   bool user_gesture = false;
   bool by_application = false;
+  // A reload or a step in the history: the player's, carrying the Referer of the page it loads
+  // again (measured: F5 on a page a provider redirected to is asked with the provider's origin).
+  bool reload_or_history = false;
 };
 
 // A document of another origin than the top one (a frame: an ad, a widget) may take the window

@@ -4,8 +4,8 @@
 
 namespace playnook::backend_rules {
 
-void PageLoadTracker::drop_stale_ask(std::chrono::steady_clock::time_point now) {
-  if (pending_ && !pending_->by_application && now - pending_->at > kAskStartsWithin) {
+void PageLoadTracker::drop_stale_ask(std::chrono::steady_clock::time_point now, std::chrono::milliseconds limit) {
+  if (pending_ && !pending_->by_application && now - pending_->at > limit) {
     pending_.reset();
     ambiguous_ = false;
   }
@@ -31,7 +31,7 @@ bool PageLoadTracker::taken_by_frame(std::string_view address) const {
 void PageLoadTracker::asked(std::string_view address, LoadAsker who, bool form,
                             std::chrono::steady_clock::time_point at) {
   if (leaving_) return;
-  drop_stale_ask(at);
+  drop_stale_ask(at, kAskReplacedAfter);
   if (who == LoadAsker::Application) {
     application_load_ = address;
     pending_ = Pending{std::string(address), true, form, at};
@@ -48,7 +48,7 @@ void PageLoadTracker::asked(std::string_view address, LoadAsker who, bool form,
 
 void PageLoadTracker::started(std::string_view engine_address, std::chrono::steady_clock::time_point at) {
   if (leaving_) return;
-  drop_stale_ask(at);
+  drop_stale_ask(at, kAskStartsWithin);
   loading_ = true;
   redirected_ = committed_ = document_ = replaced_ = false;
   engine_address_ = engine_address;
@@ -106,6 +106,11 @@ void PageLoadTracker::document_arrived(int status) {
 void PageLoadTracker::finished() {
   if (leaving_ || !loading_) return;
   loading_ = false;
+  // The page's frames have loaded with it: page asks that started nothing were theirs.
+  if (pending_ && !pending_->by_application) {
+    pending_.reset();
+    ambiguous_ = false;
+  }
   if (committed_) {
     // Normally told when the main document ended; this is for an engine that said nothing of it.
     if (!document_ && listening()) listener_->document_arrived(asked_, engine_address_, 0);

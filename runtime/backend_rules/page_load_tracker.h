@@ -33,8 +33,11 @@
 namespace playnook::backend_rules {
 
 // The engine starts a top-level load a few milliseconds after it asked about it (measured: 10 ms
-// in WebKitGTK 2.50); an ask that long before was a frame's, which starts nothing the tracker sees.
-inline constexpr std::chrono::milliseconds kAskStartsWithin{1000};
+// in WebKitGTK 2.50). A page ask older than kAskReplacedAfter when the next page ask comes was a
+// frame's (frames start nothing the tracker sees) and is forgotten rather than counted beside
+// it; at the start, only an ask older than kAskStartsWithin is (a slow engine still names its load).
+inline constexpr std::chrono::milliseconds kAskReplacedAfter{250};
+inline constexpr std::chrono::milliseconds kAskStartsWithin{2000};
 
 // Who asked for a top-level load.
 enum class LoadAsker {
@@ -128,8 +131,8 @@ class PageLoadTracker {
     bool form = false;
     std::chrono::steady_clock::time_point at;
   };
-  // Forgets a page ask that no start followed in time (a frame's).
-  void drop_stale_ask(std::chrono::steady_clock::time_point now);
+  // Forgets a page ask older than `limit` that no start followed (a frame's).
+  void drop_stale_ask(std::chrono::steady_clock::time_point now, std::chrono::milliseconds limit);
   // Frames' asks for the window, recent ones only; those of the load in progress, from its start.
   struct FrameAsk {
     std::string address;

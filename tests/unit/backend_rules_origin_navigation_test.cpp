@@ -142,6 +142,7 @@ TEST(FrameTakingTheWindow, RefusedWithoutThePlayer) {
       {"no initiator named (no Referer)", {"", site, false, false}, false},
       {"an opaque initiator", {"null", site, false, false}, false},
       {"the application's own load", {"https://ads.example", site, false, true}, false},
+      {"F5 on a page a provider redirected to (its Referer)", {"https://id.example", site, false, false, true}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(frame_may_not_take_window(c.ask), c.refused) << c.name;
 }

@@ -416,9 +416,24 @@ TEST(PageLoadTracker, WebKitGtkStories) {
          t.started(kHome, now);
          t.failed(QuietEnd::UnsupportedScheme, "mailto:x@example.com");
          t.asked("http://ads/frame", A::Page, false, now);
-         t.started(kHome, now + 2s);  // a start no recent ask stands for
+         t.started(kHome, now + 3s);  // a start no recent ask stands for
        },
        {"start mailto:x@example.com", "quiet", "start " + H}},
+      {"the frames of a page loaded with it: their asks are gone with its finish",
+       false,
+       [](T& t, Recorder&) {
+         t.asked(kHome, A::Application);
+         t.started(kHome);
+         t.committed(kHome);
+         t.asked("http://site/frame.html", A::Page);  // the lobby's frame, loading with it
+         t.document_arrived(200);
+         t.finished();
+         t.asked("mailto:x@example.com", A::Page);  // at once after: a click, a test's script
+         t.started(kHome);
+         t.failed(QuietEnd::UnsupportedScheme, "mailto:x@example.com");
+       },
+       {"start " + H, "shows " + H, "document " + H + " from " + H + " 200", "done " + H, "start mailto:x@example.com",
+        "quiet"}},
       {"frames beside a top navigation that commits: the commit names it",
        true,
        [](T& t, Recorder&) {
