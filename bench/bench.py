@@ -49,6 +49,7 @@ MARKER = "PLAYNOOK_BENCH_RUN"
 SPLASH_TITLE = "Playnook"
 MAIN_TITLE = "Playnook Arcade"
 SETTLE_S = 3.0  # the samples are taken this long after the reveal (or `load`, without a reveal)
+MAP_ONLY_SETTLE_S = 0.5  # a window that loads nothing is watched this long for its paint
 
 
 def log(text: str) -> None:
@@ -213,27 +214,35 @@ class Xvfb:
         self.name = ""
 
     def start(self) -> "Xvfb":
-        for number in range(140, 240):
-            if Path(f"/tmp/.X{number}-lock").exists() or Path(f"/tmp/.X11-unix/X{number}").exists():
-                continue
-            self.name = f":{number}"
+        # -displayfd: the server takes a free display itself and writes its number once it accepts
+        # clients, so runs side by side (each suite in a network of its own) never share one.
+        read_fd, write_fd = os.pipe()
+        try:
             self.proc = subprocess.Popen(
                 # -br: a flat black root, so a window mapped before it draws reads back as flat.
-                ["Xvfb", self.name, "-screen", "0", f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp",
-                 "-noreset", "-br"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.monotonic() + 10
-            while time.monotonic() < deadline:
-                if Path(f"/tmp/.X11-unix/X{number}").exists():
-                    try:
-                        Xlib.display.Display(self.name).close()
-                        return self
-                    except Exception:
-                        pass
-                if self.proc.poll() is not None:
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
+                 "-nolisten", "tcp", "-noreset", "-br"], pass_fds=(write_fd,),
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_fd)
+            write_fd = -1
+            number = b""
+            deadline = time.monotonic() + 15
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                if not select.select([read_fd], [], [], max(deadline - time.monotonic(), 0))[0]:
                     break
-                time.sleep(0.05)
+                chunk = os.read(read_fd, 16)
+                if not chunk:
+                    break
+                number += chunk
+        finally:
+            if write_fd >= 0:
+                os.close(write_fd)
+            os.close(read_fd)
+        if not number.strip().isdigit():
             self.stop()
-        raise RuntimeError("could not start Xvfb")
+            raise RuntimeError(f"could not start Xvfb (it answered {number!r})")
+        self.name = f":{number.decode().strip()}"
+        return self
 
     def stop(self) -> None:
         if self.proc and self.proc.poll() is None:
@@ -389,6 +398,8 @@ class Kind:
     env: dict[str, str] = field(default_factory=dict)
     splash_title: str | None = None  # the window whose first paint is timed (None: the first)
     reveal_title: str | None = None  # the window whose mapping is the reveal (None: the first)
+    page: str = "load"  # what the page server answers for /arcade during its runs
+    map_only: bool = False  # loads no page: only its first window's mapping (and paint) is timed
 
 
 class Runner:
@@ -462,6 +473,14 @@ class Runner:
                         break
                     continue
                 reveal = self.screen.find(kind.reveal_title)
+                if kind.map_only and reveal is not None:
+                    if sample_at is None:
+                        sample_at = t0 + reveal.mapped + MAP_ONLY_SETTLE_S
+                    if time.monotonic() >= sample_at:
+                        result.update({"first_map_ms": 1000 * reveal.mapped, "processes": [],
+                                       "first_paint_ms": 1000 * reveal.painted if reveal.painted is not None else None})
+                        break
+                    continue
                 if load_report is not None and reveal is not None and sample_at is None:
                     load_s = self._load_time(load_report, t0, t0_wall)
                     sample_at = t0 + max(load_s, reveal.mapped) + SETTLE_S
@@ -575,34 +594,60 @@ LOAD_METRICS = [
 ]
 
 
-def summarise(runs: list[dict[str, Any]], kinds: list[str], baselines: list[str]) -> dict[str, Any]:
-    out: dict[str, Any] = {"by_kind": {}, "ratios": {}}
+# What each kind is compared with, pair by pair: (kind, partner, metrics). The client's splash is
+# held to a GTK window of a program that links the engine (its floor); heavy pages to the bare
+# window on the same page.
+LOAD_KEYS = [m for m, *_ in LOAD_METRICS]
+COMPARISONS = [
+    ("client", "bare", LOAD_KEYS),
+    ("client", "chromium", LOAD_KEYS),
+    ("bare", "chromium", LOAD_KEYS),
+    ("client", "splash-floor", ["first_map_ms"]),
+    ("client-before", "splash-floor", ["first_map_ms"]),
+    ("client", "client-before", LOAD_KEYS),
+    # The bare window maps at once, so only the load and its costs compare on the heavy page.
+    ("client-heavy", "bare-heavy", ["load_ms", "pss_mib", "cpu_ms"]),
+    ("bare-engine-defaults", "bare", LOAD_KEYS),
+    ("client-compositing", "bare", LOAD_KEYS),
+    ("client-compositing", "bare-engine-defaults", LOAD_KEYS),
+]
+# Figures of one kind over another figure of its partner: the client's reveal, which is what the
+# player waits for, over the bare engine's load (which maps its window at once).
+CROSS = [("client", "bare", "reveal_ms", "load_ms", "reveal (client) over the bare engine's load")]
+
+
+def summarise(runs: list[dict[str, Any]], kinds: list[str]) -> dict[str, Any]:
+    out: dict[str, Any] = {"by_kind": {}, "ratios": {}, "cross": {}}
     ok_runs = [r for r in runs if "error" not in r]
     for kind in kinds:
         mine = [r for r in ok_runs if r["kind"] == kind]
         out["by_kind"][kind] = {m: spread([r.get(m) for r in mine]) for m, *_ in LOAD_METRICS}
         out["by_kind"][kind]["processes"] = spread([len(r["processes"]) for r in mine])
         out["by_kind"][kind]["content_unpainted_runs"] = sum(1 for r in mine if r.get("first_paint_ms") is None)
-    for base in baselines:
-        for kind in kinds:
-            if kind == base:
-                continue
-            per_pair: dict[str, list[tuple[float | None, float | None]]] = {m: [] for m, *_ in LOAD_METRICS}
-            pairs = sorted({r["pair"] for r in ok_runs})
-            for pair in pairs:
-                a = next((r for r in ok_runs if r["pair"] == pair and r["kind"] == kind), None)
-                b = next((r for r in ok_runs if r["pair"] == pair and r["kind"] == base), None)
-                if not a or not b:
-                    continue
-                for m, *_ in LOAD_METRICS:
-                    per_pair[m].append((a.get(m), b.get(m)))
-            medians = out["by_kind"]
-            out["ratios"][f"{kind}/{base}"] = {
-                m: {"per_pair": ratio_spread(per_pair[m]),
-                    "of_medians": (medians[kind][m]["median"] / medians[base][m]["median"]
-                                   if medians[kind].get(m) and medians[base].get(m) and medians[base][m]["median"]
-                                   else None)}
-                for m, *_ in LOAD_METRICS}
+    pairs = sorted({r["pair"] for r in ok_runs})
+
+    def paired(kind: str, base: str, metric: str, base_metric: str) -> list[tuple[float | None, float | None]]:
+        got = []
+        for pair in pairs:
+            a = next((r for r in ok_runs if r["pair"] == pair and r["kind"] == kind), None)
+            b = next((r for r in ok_runs if r["pair"] == pair and r["kind"] == base), None)
+            if a and b:
+                got.append((a.get(metric), b.get(base_metric)))
+        return got
+
+    medians = out["by_kind"]
+    for kind, base, metrics in COMPARISONS:
+        if kind not in kinds or base not in kinds:
+            continue
+        out["ratios"][f"{kind}/{base}"] = {
+            m: {"per_pair": ratio_spread(paired(kind, base, m, m)),
+                "of_medians": (medians[kind][m]["median"] / medians[base][m]["median"]
+                               if medians[kind].get(m) and medians[base].get(m) and medians[base][m]["median"]
+                               else None)}
+            for m in metrics}
+    for kind, base, metric, base_metric, label in CROSS:
+        if kind in kinds and base in kinds:
+            out["cross"][label] = ratio_spread(paired(kind, base, metric, base_metric))
     return out
 
 
@@ -610,8 +655,9 @@ def print_report(result: dict[str, Any]) -> None:
     summary = result["summary"]
     kinds = list(summary["by_kind"])
     print()
-    print(f"Bench: {result['pairs']} pair(s), page {result['page_bytes'] // 1024} KiB, "
-          f"compositing {result['compositing']}")
+    print(f"Bench: {result['pairs']} pair(s), page {result['page_bytes'] // 1024} KiB, heavy page "
+          f"{result['heavy_page_bytes'] / 1e6:.1f} MB, compositing {result['compositing']}, "
+          f"CPUs available {len(os.sched_getaffinity(0))} of {os.cpu_count()}")
     print(f"Machine load (1, 5, 15 min): {result['loadavg_start']} at the start, {result['loadavg']} at the end")
     print("Figures: median [min-max] over the runs of each kind")
     width = 50
@@ -625,13 +671,24 @@ def print_report(result: dict[str, Any]) -> None:
         f"{summary['by_kind'][k]['content_unpainted_runs']:>28}" for k in kinds))
     print()
     print("Paired ratios: each pair's ratio, median [min-max] over the pairs; (ratio of the medians, for reference)")
+    print("  beside each ratio against Chromium, the bare engine's own ratio against it in the same pairs")
+    labels = {m: label for m, label, _, _ in LOAD_METRICS}
     for name, ratios in summary["ratios"].items():
+        if name == "bare/chromium":
+            continue  # shown beside the client's
         print(f"  {name}")
-        for metric, label, _, _ in LOAD_METRICS:
-            r = ratios[metric]
-            if r["per_pair"]:
-                print(f"    {label:{width}} {fmt(r['per_pair'], 'x', 2):>24}  ({r['of_medians']:.2f}x)"
-                      if r["of_medians"] else f"    {label:{width}} {fmt(r['per_pair'], 'x', 2):>24}")
+        beside = summary["ratios"].get("bare/chromium") if name.endswith("/chromium") else None
+        for metric, r in ratios.items():
+            if not r["per_pair"]:
+                continue
+            line = f"    {labels[metric]:{width}} {fmt(r['per_pair'], 'x', 2):>24}"
+            line += f"  ({r['of_medians']:.2f}x)" if r["of_medians"] else ""
+            if beside and beside.get(metric, {}).get("per_pair"):
+                line += f"   bare engine: {fmt(beside[metric]['per_pair'], 'x', 2)}"
+            print(line)
+    for label, r in summary.get("cross", {}).items():
+        if r:
+            print(f"  {label:{width + 4}} {fmt(r, 'x', 2):>24}")
     if result.get("transports"):
         print()
         print("Host-call round trip (timed in the page with performance.now(); every call answered)")
@@ -696,10 +753,13 @@ def targets(result: dict[str, Any]) -> list[dict[str, Any]]:
     def of(key: str, metric: str) -> dict[str, float] | None:
         return ratios.get(key, {}).get(metric, {}).get("per_pair")
 
-    add("start to main page load vs bare window", of("client/bare", "load_ms"), 1.10, "x")
-    add("PSS reveal+3 s vs bare window", of("client/bare", "pss_mib"), 1.20, "x")
-    add("PSS reveal+3 s vs Chromium app mode", of("client/chromium", "pss_mib"), 0.70, "x")
-    add("CPU start to reveal+3 s vs bare window", of("client/bare", "cpu_ms"), 1.15, "x")
+    add("start to main page load vs bare window", of("client/bare", "load_ms"), 1.05, "x")
+    add("reveal vs the bare engine's load", result["summary"].get("cross", {}).get(CROSS[0][4]), 1.08, "x")
+    add("splash mapped vs a GTK window linking the engine", of("client/splash-floor", "first_map_ms"), 1.15, "x")
+    add("heavy page (5 MB of images) load vs bare window", of("client-heavy/bare-heavy", "load_ms"), 1.10, "x")
+    add("CPU start to reveal+3 s vs bare window", of("client/bare", "cpu_ms"), 1.10, "x")
+    add("PSS reveal+3 s vs bare window", of("client/bare", "pss_mib"), 1.05, "x")
+    add("PSS reveal+3 s vs Chromium app mode", of("client/chromium", "pss_mib"), 0.55, "x")
     tr = result.get("transports", {})
 
     def med(label: str, key: str) -> float | None:
@@ -747,6 +807,9 @@ def main() -> int:
     parser.add_argument("--total", type=int, default=10000)
     parser.add_argument("--compositing-variants", action="store_true",
                         help="also run the bare window with the engine's defaults and the client with compositing on")
+    parser.add_argument("--client-before", help="an earlier build of the client (same site address), run beside it")
+    parser.add_argument("--splash-floor", help="the splash's floor program (bench/splash_floor.cpp)")
+    parser.add_argument("--only", help="comma-separated kinds of start-up run to keep (no host-call rounds then)")
     parser.add_argument("--json")
     parser.add_argument("--transport-only", action="store_true",
                         help="only the host-call rounds (no start-up pairs): for work on the transports")
@@ -786,7 +849,25 @@ def main() -> int:
             kinds.append(Kind("client-compositing", lambda home: [args.client], env={"LD_PRELOAD": args.force_compositing},
                               splash_title=SPLASH_TITLE, reveal_title=MAIN_TITLE))
 
+    if args.client_before:
+        kinds.append(Kind("client-before", lambda home: [args.client_before], splash_title=SPLASH_TITLE,
+                          reveal_title=MAIN_TITLE))
+    # The floor of the splash, and the heavy page in the client and the bare window.
+    if args.splash_floor:
+        kinds.append(Kind("splash-floor", lambda home: [args.splash_floor], map_only=True))
+    kinds.append(Kind("client-heavy", lambda home: [args.client], splash_title=SPLASH_TITLE, reveal_title=MAIN_TITLE,
+                      page="heavy"))
+    kinds.append(Kind("bare-heavy", lambda home: [args.bare, site, f"--compositing={compositing}"], page="heavy"))
+    if args.only:
+        wanted = set(args.only.split(","))
+        unknown = wanted - {k.name for k in kinds}
+        if unknown:
+            parser.error(f"--only: no such kind {sorted(unknown)} (have {[k.name for k in kinds]})")
+        kinds = [k for k in kinds if k.name in wanted]
+        args.transport_rounds = 0
+
     result: dict[str, Any] = {"pairs": args.pairs, "page_bytes": server.page_bytes(), "compositing": compositing,
+                              "heavy_page_bytes": server.heavy_page_bytes(),
                               "site_url": site, "runs": [], "failures": []}
     started = time.monotonic()
     result["loadavg_start"] = loadavg()
@@ -796,11 +877,16 @@ def main() -> int:
         for pair in range(0 if args.transport_only else args.pairs):
             order = kinds[pair % len(kinds):] + kinds[:pair % len(kinds)]
             for kind in order:
+                server.mode = kind.page
                 run = runner.run(kind, "load")
+                server.mode = "load"
                 run["pair"] = pair
+                run["loadavg"] = loadavg()
                 (result["failures"] if "error" in run else result["runs"]).append(run)
-                log(f"pair {pair + 1}/{args.pairs} {kind.name:22} " + (
+                log(f"pair {pair + 1}/{args.pairs} {kind.name:22} load {run['loadavg'].split()[0]:>5}  " + (
                     f"FAILED: {run['error']}" if "error" in run else
+                    f"shown {run['first_map_ms']:6.0f} ms  content {run['first_paint_ms'] or float('nan'):6.0f} ms"
+                    if kind.map_only else
                     f"shown {run['first_map_ms']:6.0f} ms  content {run['first_paint_ms'] or float('nan'):6.0f} ms  "
                     f"load {run['load_ms']:6.0f} ms  "
                     f"reveal {run['reveal_ms']:6.0f} ms  PSS {run['pss_mib']:6.1f} MiB  CPU {run['cpu_ms']:6.0f} ms"))
@@ -859,9 +945,10 @@ def main() -> int:
             what: {key: ratio_spread(paired[what][key]) for key in TRANSPORT_FIGURES} for what, _, _ in paths}
         result["transport_runs"] = transport_runs
 
-        out = subprocess.run([args.assets, "20000" if args.pairs > 1 else "2000"], check=True, capture_output=True,
-                             text=True)
-        result["assets"] = json.loads(out.stdout)
+        if not args.only:
+            out = subprocess.run([args.assets, "20000" if args.pairs > 1 else "2000"], check=True,
+                                 capture_output=True, text=True)
+            result["assets"] = json.loads(out.stdout)
         result["binary"] = {"playnook-desktop": stripped_size(args.client, scratch),
                             "playnook-bench-bare": stripped_size(args.bare, scratch)}
     finally:
@@ -871,8 +958,7 @@ def main() -> int:
         shutil.rmtree(scratch, ignore_errors=True)
 
     names = [k.name for k in kinds]
-    baselines = ["bare"] + (["chromium"] if args.chromium else [])
-    result["summary"] = summarise(result["runs"], names, baselines)
+    result["summary"] = summarise(result["runs"], names)
     result["targets"] = targets(result)
     result["loadavg"] = loadavg()
     result["elapsed_s"] = round(time.monotonic() - started, 1)
@@ -881,9 +967,10 @@ def main() -> int:
         Path(args.json).write_text(json.dumps(result, indent=1))
         print(f"\nJSON written to {args.json}")
     # A run that failed is a broken suite, not a slow one.
-    needed = set() if args.transport_only else {"client", "bare"}
+    needed = set() if args.transport_only else {k.name for k in kinds}
     got = {r["kind"] for r in result["runs"]}
-    if not needed <= got or not all(r and r.get("mid_mean_us") for r in result.get("transport_ratios", {}).values()):
+    transports_done = args.only or all(r and r.get("mid_mean_us") for r in result.get("transport_ratios", {}).values())
+    if not needed <= got or not transports_done:
         log("the bench did not complete: see the failures above")
         return 1
     return 0

@@ -7,6 +7,7 @@ times share the driver's monotonic clock.
 What /arcade answers is switched by the driver (`PageServer.mode`), because the client only
 ever loads /arcade:
   "load"              the arcade page; reports {"event": "load", ...} on its `load` event
+  "heavy"             a lobby of 100 thumbnails (5.2 MB of images), reporting its `load` too
   "transport"         the host-call timing page, through the client's own `invoke`
   "transport-blocked" the same page sent with `Content-Security-Policy: connect-src 'self'`:
                       the fetch on the ipc scheme is refused, so the client's transport fails
@@ -149,6 +150,36 @@ def _arcade_html() -> bytes:
 """.encode()
 
 
+HEAVY_IMAGES = 100
+HEAVY_SIDE = (136, 128)  # 24-bit pixels: about 52 KB a thumbnail, 5.2 MB in all
+
+
+def _bmp(index: int) -> bytes:
+    """A game thumbnail of about 52 KB that neither compresses nor repeats: noise over a tone."""
+    width, height = HEAVY_SIDE
+    row = (3 * width + 3) & ~3
+    pixels = bytearray(random.Random(5000 + index).randbytes(row * height))
+    header = (b"BM" + (54 + len(pixels)).to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little")
+              + (40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little")
+              + (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(4)
+              + len(pixels).to_bytes(4, "little") + bytes(16))
+    return header + bytes(pixels)
+
+
+def _heavy_html() -> bytes:
+    """A lobby of a hundred game thumbnails: a page of a few MB of images."""
+    thumbnails = "\n".join(f'<img src="/static/heavy/{i}.bmp" alt="" width="{HEAVY_SIDE[0]}" '
+                           f'height="{HEAVY_SIDE[1]}">' for i in range(HEAVY_IMAGES))
+    return f"""<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>{TITLE}</title>
+{LOAD_REPORTER}
+<style>html, body {{ margin: 0; background: #0d0015; }} img {{ margin: 4px; }}</style>
+</head><body>
+{thumbnails}
+</body></html>
+""".encode()
+
+
 # The timing page. `path` is "invoke" (the client's own invoke), "fetch" or "message" (the bare
 # program's raw channels). Every call is a full round trip whose answer is a refusal: the page
 # is remote, so the host's access check refuses the command, and a refusal is a reply.
@@ -283,6 +314,8 @@ class PageServer:
         for i in range(6):
             self._static[f"/static/img/{i}.svg"] = (_svg(i), "image/svg+xml")
         self._arcade = _arcade_html()
+        self._heavy = _heavy_html()
+        self._heavy_images = {f"/static/heavy/{i}.bmp": _bmp(i) for i in range(HEAVY_IMAGES)}
         self._cond = threading.Condition()
         self._reports: list[dict[str, Any]] = []
         server = self
@@ -310,6 +343,8 @@ class PageServer:
                     mode = server.mode
                     if mode == "load":
                         self._send(200, server._arcade, "text/html; charset=utf-8")
+                    elif mode == "heavy":
+                        self._send(200, server._heavy, "text/html; charset=utf-8")
                     else:
                         extra = dict(ISOLATED)
                         if mode == "transport-blocked":
@@ -319,6 +354,8 @@ class PageServer:
                     raw = "message" if "path=message" in query else "fetch"
                     self._send(200, server.transport_page(raw, "bare-" + raw), "text/html; charset=utf-8",
                                ISOLATED)
+                elif path in server._heavy_images:
+                    self._send(200, server._heavy_images[path], "image/bmp")
                 elif path in server._static:
                     body, ctype = server._static[path]
                     self._send(200, body, ctype)
@@ -354,6 +391,9 @@ class PageServer:
     def page_bytes(self) -> int:
         """What one load of the arcade page transfers (document, style, script, images)."""
         return len(self._arcade) + sum(len(body) for body, _ in self._static.values())
+
+    def heavy_page_bytes(self) -> int:
+        return len(self._heavy) + sum(len(body) for body in self._heavy_images.values())
 
     def transport_page(self, path: str, label: str) -> bytes:
         params = dict(self.transport_params, path=path, label=label)
@@ -391,7 +431,7 @@ class PageServer:
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--port", type=int, default=18795)
-    parser.add_argument("--mode", default="load", choices=["load", "transport", "transport-blocked"])
+    parser.add_argument("--mode", default="load", choices=["load", "heavy", "transport", "transport-blocked"])
     args = parser.parse_args()
     server = PageServer(args.port)
     server.mode = args.mode

@@ -12,8 +12,11 @@
 #   --quick        one pair, short transport runs, no compositing variants, Chromium only if
 #                  already installed (about a minute once built); CI runs this
 #   --transport-only  only the host-call rounds, no start-up pairs (for work on the transports)
-#   --no-build     use the programs given with --client, --bare, --assets (and --site-url,
-#                  the address compiled into that client) instead of building
+#   --no-build     use the programs given with --client, --bare, --assets, --splash-floor (and
+#                  --site-url, the address compiled into that client) instead of building
+#   --client-before P  an earlier build of the client for the same address, run beside it
+#   --only K,K     only these kinds of start-up run (client, bare, chromium, splash-floor,
+#                  client-heavy, bare-heavy), e.g. --only client,splash-floor --pairs 30
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,7 +28,7 @@ pairs=""
 port=18795
 chromium_wanted=1
 build_dir=${PLAYNOOK_BENCH_BUILD_DIR:-$repo/build/bench}
-client="" bare="" assets="" site_url="" shim=""
+client="" bare="" assets="" site_url="" shim="" floor=""
 extra=()
 
 while (($#)); do
@@ -41,8 +44,11 @@ while (($#)); do
     --client) client=$2; shift ;;
     --bare) bare=$2; shift ;;
     --assets) assets=$2; shift ;;
+    --splash-floor) floor=$2; shift ;;
+    --only) extra+=(--only "$2"); shift ;;
+    --client-before) extra+=(--client-before "$2"); shift ;;
     --site-url) site_url=$2; shift ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -61,11 +67,12 @@ if ((build)); then
   cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DPLAYNOOK_BENCH=ON -DPLAYNOOK_SITE_URL="$site_url" >/dev/null
   ninja -C "$build_dir" -j2 playnook-desktop playnook-bench-bare playnook-bench-assets \
-    playnook-bench-force-compositing
+    playnook-bench-force-compositing playnook-bench-splash-floor
   client=$build_dir/playnook-desktop
   bare=$build_dir/bench/playnook-bench-bare
   assets=$build_dir/bench/playnook-bench-assets
   shim=$build_dir/bench/libplaynook-bench-force-compositing.so
+  floor=$build_dir/bench/playnook-bench-splash-floor
 fi
 for program in "$client" "$bare" "$assets"; do
   [[ -x $program ]] || { echo "not a program: '$program' (build, or give --client/--bare/--assets)" >&2; exit 2; }
@@ -83,6 +90,7 @@ if ((chromium_wanted)); then
 fi
 
 args=(--client "$client" --bare "$bare" --assets "$assets" --site-url "$site_url" --chromium "$chromium")
+[[ -n $floor ]] && args+=(--splash-floor "$floor")
 if ((quick)); then
   args+=(--pairs "${pairs:-1}" --transport-rounds 1 --sequential 1000 --total 2000)
 else

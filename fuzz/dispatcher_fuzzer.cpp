@@ -148,7 +148,7 @@ const Dispatcher& dispatcher() {
 }
 
 void check_reply(const IncomingCall& call, const Reply& reply) {
-  const std::string script = fallback_reply_script(reply_callback_id(call, reply), reply);
+  const std::string script = fallback_reply_script(reply_callback_id(call, reply), reply, call.document);
   for (const char c : script) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F);
   if (call.path == CallPath::primary) {
     for (const auto& [name, value] : http_response(reply, call.origin).headers) {

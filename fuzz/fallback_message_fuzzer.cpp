@@ -54,15 +54,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Reply::error(call.invoke_key),
   };
   for (const Reply& reply : echoes) {
-    const std::string script = fallback_reply_script(reply_callback_id(call, reply), reply);
-    FUZZ_CHECK(script.starts_with("window.__KESTREL_INTERNALS__.runCallback("));
+    const std::uint32_t id = reply_callback_id(call, reply);
+    const std::string script = fallback_reply_script(id, reply, call.document);
     FUZZ_CHECK(script.ends_with(")"));
     for (const char c : script)
       FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F);
-    // The argument is one JSON value: it parses back whole.
-    const auto comma = script.find(", ");
-    FUZZ_CHECK(comma != std::string::npos);
-    const std::string_view argument = std::string_view(script).substr(comma + 2, script.size() - comma - 3);
+    // The guard's token and the argument are one JSON value each: each parses back whole.
+    constexpr std::string_view kGuard = "window.__KESTREL_INTERNALS__.isCurrentDocument(";
+    FUZZ_CHECK(script.starts_with(kGuard));
+    // The token's literal ends at its first quote that no backslash escapes.
+    std::size_t end = kGuard.size() + 1;
+    FUZZ_CHECK(script.size() > end && script[kGuard.size()] == '"');
+    while (end < script.size() && script[end] != '"') end += script[end] == '\\' ? 2 : 1;
+    FUZZ_CHECK(end < script.size());
+    const auto parsed_token =
+        parse_json_bounded(std::string_view(script).substr(kGuard.size(), end + 1 - kGuard.size()));
+    FUZZ_CHECK(parsed_token.ok() && parsed_token->is_string());
+    const std::string call_text = ")&&window.__KESTREL_INTERNALS__.runCallback(" + std::to_string(id) + ", ";
+    FUZZ_CHECK(std::string_view(script).substr(end + 1).starts_with(call_text));
+    const std::size_t start = end + 1 + call_text.size();
+    const std::string_view argument = std::string_view(script).substr(start, script.size() - start - 1);
     FUZZ_CHECK(parse_json_bounded(argument).ok());
   }
   return 0;

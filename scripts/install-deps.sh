@@ -19,6 +19,8 @@ packages=(
   llvm-14
   # tests: display server, window tools, the stand-in site, page-script tests
   xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-xlib
+  # tests: a network namespace of its own for each suite that starts the client (unshare, ip)
+  util-linux iproute2
   # tests: a private session bus (single instance) and a headless Wayland compositor
   dbus libglib2.0-bin weston
   # packaging: Debian package dependencies, desktop entry and AppStream checks, Debian's package linter

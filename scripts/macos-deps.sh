@@ -48,7 +48,7 @@ if [ -n "$check_only" ]; then
 fi
 
 export MACOSX_DEPLOYMENT_TARGET=$minimum
-# Intel only, as the bundle (README, macOS).
+# Intel only, as the bundle (docs/packaging.md, macOS).
 export CFLAGS="-arch x86_64 -mmacosx-version-min=$minimum -O2"
 cmake_common="-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_OSX_DEPLOYMENT_TARGET=$minimum
   -DCMAKE_OSX_ARCHITECTURES=x86_64 -DCMAKE_INSTALL_PREFIX=$prefix -DCMAKE_INSTALL_LIBDIR=lib"

@@ -20,7 +20,7 @@
 # BUILD_DIR/smoke/.
 #
 # Needs Xcode's command-line tools (python3, openssl, otool), CMake and Ninja, and the
-# dependencies built for 10.13 (README, macOS); trusting the certificate asks for an administrator
+# dependencies built for 10.13 (docs/packaging.md, macOS); trusting the certificate asks for an administrator
 # password (sudo). The terminal running this must be allowed "Screen Recording" (screencapture)
 # and "Accessibility" (key presses) in System Settings, Privacy & Security; without them those
 # checks fail and the others still run. SPLASH_SECONDS and REVEAL_SECONDS change the waits of the

@@ -40,7 +40,9 @@ stage "install packages" scripts/install-deps.sh
 # The sign-in stories' identity provider, pinned in its lock file (the tests run without a network).
 stage "test tools from npm" bash -c 'cd tests/site/oidc && npm ci --no-audit --no-fund'
 stage "configure and build" bash -c 'cmake --preset test && cmake --build --preset test -j "$(nproc)"'
-stage "tests" ctest --preset test -j 1 "$@"
+# Side by side: each suite that starts the client or the stand-in site has a network of its own
+# (cmake/E2ETest.cmake), so they share the compiled-in port without waiting for each other.
+stage "tests" ctest --preset test -j "$(nproc)" "$@"
 
 # Formatter and linter: the tree as clang-format writes it, and clean under .clang-tidy.
 stage "formatter and linter" scripts/check-style.sh build/test
@@ -48,8 +50,9 @@ stage "formatter and linter" scripts/check-style.sh build/test
 # The fuzz targets, briefly, over their seed corpora.
 stage "fuzz targets" scripts/fuzz-smoke.sh
 
-# AddressSanitizer + UndefinedBehaviorSanitizer: unit, backend and end-to-end tests again, except
-# the end-to-end suites that mostly wait out real seconds (the sanitizer learns nothing from the
-# waiting; e2e_recovery still takes the notice and its retries through the sanitizer).
+# AddressSanitizer + UndefinedBehaviorSanitizer: unit, backend, contract and end-to-end tests again,
+# the suites that wait out the client's delays included (the notice, the retries and the watchdog
+# run through the sanitizer too). The macOS compile checks are not configured there: a sanitizer
+# changes nothing they look at.
 stage "sanitizer build" bash -c 'cmake --preset asan && cmake --build --preset asan -j "$(nproc)"'
-stage "sanitizer tests" ctest --preset asan -j 1
+stage "sanitizer tests" ctest --preset asan -j "$(nproc)"

@@ -1,10 +1,13 @@
 // The main loop: the run, its end, tasks handed to it from other threads, and timers.
+#include <glib-unix.h>
+
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "backends/gtk/gtk_backend_impl.h"
 #include "backends/gtk/launch_feedback.h"
+#include "runtime/base/quit_signals.h"
 
 namespace playnook::backend::gtk {
 
@@ -20,15 +23,36 @@ int GtkBackend::run(std::function<void()> on_ready) {
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
+  // A signal asking the client to end is a quit like the menu's: the pages leave first. GLib
+  // takes the signal and runs this on the main loop, where quitting is safe.
+  std::vector<guint> signal_sources;
+  for (const int number : base::quit_signals()) {
+    struct Asked {
+      GtkBackend* backend;
+      int number;
+    };
+    signal_sources.push_back(g_unix_signal_add_full(
+        G_PRIORITY_HIGH, number,
+        [](gpointer data) -> gboolean {
+          const auto* asked = static_cast<const Asked*>(data);
+          if (asked->backend->ended_by_signal_ == 0) asked->backend->ended_by_signal_ = asked->number;
+          asked->backend->quit();
+          return G_SOURCE_CONTINUE;
+        },
+        std::make_unique<Asked>(Asked{this, number}).release(),
+        [](gpointer data) { std::unique_ptr<Asked>(static_cast<Asked*>(data)).reset(); }));
+  }
   running_ = true;
   if (!quit_requested_) gtk_main();
   running_ = false;
+  for (const guint source : signal_sources) g_source_remove(source);
   // Ended before any window came forward (quit during the splash): the launch feedback stops too.
   if (launch_) {
     end_launch_feedback(*launch_);
     gdk_display_flush(gdk_display_get_default());
   }
   instance_.flush();
+  if (ended_by_signal_ != 0) base::end_by_signal(ended_by_signal_);
   return 0;
 }
 

@@ -38,6 +38,7 @@ WebKitUserContentManager* make_content_manager(GtkBackend& backend, WindowRecord
   if (backend.config().startup_scripts) scripts = backend.config().startup_scripts(settings.label, settings.label);
   scripts.insert(scripts.end(), settings.top_frame_scripts.begin(), settings.top_frame_scripts.end());
   connect_script_messages(record, manager);
+  prepare_pages_leaving(manager);
   for (const std::string& source : scripts) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -94,6 +95,22 @@ void centre_window(GtkWindow* window, const Size& inner) {
   gtk_window_move(window, whole(position.x), whole(position.y));
 }
 
+// Shows `window` at once and sends the request to the display server now, with the window's
+// background set on the native window, so that the server fills it with that colour when it
+// maps it, before the toolkit's first frame.
+void map_in_background_colour(GtkWindow* window, const std::optional<Color>& colour) {
+  GtkWidget* widget = GTK_WIDGET(window);
+  if (colour) {
+    gtk_widget_realize(widget);
+    const GdkRGBA rgba = to_rgba(*colour);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_set_background_rgba(gtk_widget_get_window(widget), &rgba);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
+  gtk_widget_show(widget);
+  gdk_display_flush(gtk_widget_get_display(widget));
+}
+
 bool has_state(GtkWindow* window, GdkWindowState flag) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   return gdk_window != nullptr && (gdk_window_get_state(gdk_window) & flag) != 0;
@@ -113,7 +130,8 @@ GtkBackend::GtkBackend(BackendConfig config, LaunchToken launch) : config_(std::
   gtk_window_set_auto_startup_notification(FALSE);
   if (!launch.empty()) launch_ = std::move(launch);
   set_default_icon();
-  create_web_context();
+  frame_.ask();  // answered while the splash comes up
+  // The web context is created when the first window needs it: after that window is on screen.
   menu_actions_ = make_menu_actions();
 }
 
@@ -197,6 +215,7 @@ Status GtkBackend::evaluate_script(std::string_view label, const std::string& sc
 void GtkBackend::window_destroyed(WindowRecord* record) {
   const std::string label = record->label;
   if (record->drag_leave_source) g_source_remove(record->drag_leave_source);
+  forget_pending_unlock(*record);
   // Signal sources that outlive the window must not call back into the freed record.
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), record);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(record->view), record);
@@ -247,7 +266,19 @@ void GtkBackend::set_default_icon() {
   g_list_free(list);
 }
 
+WebKitWebContext* GtkBackend::web_context() {
+  if (!web_context_) create_web_context();
+  return web_context_.get();
+}
+
+WebKitSettings* GtkBackend::web_settings() {
+  if (!web_context_) create_web_context();
+  return settings_.get();
+}
+
 void GtkBackend::create_web_context() {
+  const RenderingMode rendering = choose_rendering_mode(has_gpu_render_node());
+  prepare_engine_renderer(rendering);
   const std::string& name = config_.data_directory_name;
   GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
   GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), nullptr));
@@ -269,7 +300,7 @@ void GtkBackend::create_web_context() {
       G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),
       nullptr);
   settings_.reset(webkit_settings_new());
-  webkit_settings_set_hardware_acceleration_policy(settings_.get(), choose_acceleration_policy());
+  webkit_settings_set_hardware_acceleration_policy(settings_.get(), rendering.acceleration);
   webkit_settings_set_enable_developer_extras(settings_.get(), FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings_.get(), FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(settings_.get(), FALSE);
@@ -301,15 +332,6 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
 
   const Size inner = backend_rules::clamped_inner_size(settings);
   record->always_on_top = settings.always_on_top;
-  // One page process for the application's windows: a second process would start (and pay for
-  // its start-up) while the site loads behind the splash.
-  WebKitWebView* related = windows_.empty() ? nullptr : windows_.begin()->second->view;
-  GtkWidget* view = make_view(*this, *record, settings, settings_.get(), related);
-  record->view = WEBKIT_WEB_VIEW(view);
-  if (settings.webview_background) {
-    const GdkRGBA rgba = to_rgba(*settings.webview_background);
-    webkit_web_view_set_background_color(record->view, &rgba);
-  }
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window), with_full_screen_hint(*record, column));
   // The menu bar sits above the web view, so the window grows by its height and the page keeps
@@ -327,15 +349,17 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
     }
     install_menu_shortcuts(record->window, *config_.menu, menu_actions_);
   }
-  gtk_box_pack_start(GTK_BOX(column), view, TRUE, TRUE, 0);
   gtk_widget_show(column);
 
   if (settings.resizable) {
-    const Size first = first_window_size(record->window, inner, settings.min_inner_size, bar_height);
+    const Size first = first_window_size(record->window, inner, settings.min_inner_size, bar_height, frame_);
     gtk_window_set_default_size(record->window, whole(first.width), whole(first.height) + bar_height);
+    if (settings.decorations && !settings.visible)
+      fit_again_when_the_frame_is_known(*this, settings.label, inner, settings.min_inner_size, bar_height);
   } else {
-    // A window that cannot be resized takes the size its content asks for.
-    gtk_widget_set_size_request(view, whole(inner.width), whole(inner.height));
+    // A window that cannot be resized takes the size its content asks for: asked on the column,
+    // which holds the web view even before the view is shown.
+    gtk_widget_set_size_request(column, whole(inner.width), whole(inner.height) + bar_height);
     gtk_window_set_resizable(record->window, FALSE);
   }
   if (settings.min_inner_size || settings.max_inner_size) {
@@ -363,10 +387,28 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   // accept_first_mouse needs nothing here. The window manager's title bar is opaque and the page
   // starts below it, which is what title_bar_style asks for: it needs nothing here either.
 
+  // A window shown at creation is on screen in its background colour before the engine's start-up
+  // (the web context, the view, the page process), which it does not need for that.
+  if (settings.visible) map_in_background_colour(record->window, settings.window_background);
+
+  // One page process for the application's windows: a second process would start (and pay for
+  // its start-up) while the site loads behind the splash.
+  WebKitWebView* related = windows_.empty() ? nullptr : windows_.begin()->second->view;
+  GtkWidget* view = make_view(*this, *record, settings, web_settings(), related);
+  record->view = WEBKIT_WEB_VIEW(view);
+  if (settings.webview_background) {
+    const GdkRGBA rgba = to_rgba(*settings.webview_background);
+    webkit_web_view_set_background_color(record->view, &rgba);
+  }
+  gtk_box_pack_start(GTK_BOX(column), view, TRUE, TRUE, 0);
+
   WindowRecord* raw = record.get();
   connect_window_events(*raw);
   connect_file_drops(*raw);
   g_signal_connect(view, "create", G_CALLBACK(on_create), raw);
+  leave_full_screen_when_page_process_ends(*raw);
+  refuse_printing(raw->view);
+  ask_page_behind_keys(*raw);
   connect_page_loads(*raw);
   // Before the guard: a navigation handed to the system is no navigation of the page's.
   connect_system_addresses(*raw);
@@ -376,6 +418,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   follow_page_canvas(*raw);
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);
+  let_escape_end_pointer_lock_too(*raw);
+  show_hint_over_window_full_screen(*raw);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* rec = static_cast<WindowRecord*>(data);
                      rec->backend->window_destroyed(rec);
@@ -396,18 +440,21 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
     host_->events().emit("kestrel://webview-created", {{"label", settings.label}});
   }
 
-  gtk_widget_show(view);
-  // The page's first script reads the size the window will have when it is shown.
-  if (!settings.visible) lay_out_hidden_window(raw->window);
+  if (settings.visible) {
+    show_view_once_committed(*raw);
+  } else {
+    gtk_widget_show(view);
+    // The page's first script reads the size the window will have when it is shown, and the page
+    // runs at full speed until then.
+    lay_out_hidden_window(raw->window);
+    run_hidden_view_as_visible(*raw);
+  }
   if (const auto* page = std::get_if<AppPage>(&settings.content)) {
     load_for_application(*raw, "kestrel://localhost/" + page->path);
   } else {
     load_for_application(*raw, std::get<ExternalUrl>(settings.content).url);
   }
-  if (settings.visible) {
-    gtk_widget_show(window);
-    if (settings.focused) gtk_window_present(raw->window);
-  }
+  if (settings.visible && settings.focused) gtk_window_present(raw->window);
   return success();
 }
 

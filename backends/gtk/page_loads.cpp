@@ -125,8 +125,23 @@ void MainResourceWatch::reset() {
   data_ = nullptr;
 }
 
+namespace {
+// A page whose process does not answer (a script stuck in a loop) would never act on a reload:
+// its process is ended and the page loaded again in a new one. The engine reports that end as
+// asked for, which the page-load handlers leave alone.
+void reload_view(WindowRecord& record) {
+  GtkBackend* backend = record.backend;
+  ask_page(record.view, [backend, label = record.label, view = record.view](bool answered) {
+    WindowRecord* now = backend->find(label);
+    if (now == nullptr || now->view != view) return;
+    if (!answered) webkit_web_view_terminate_web_process(view);
+    webkit_web_view_reload(view);
+  });
+}
+}  // namespace
+
 void reload_page(WindowRecord& record) {
-  if (record.load->reload_requested()) webkit_web_view_reload(record.view);
+  if (record.load->reload_requested()) reload_view(record);
 }
 
 void connect_page_loads(WindowRecord& record) {
@@ -147,7 +162,7 @@ Status GtkBackend::load_url(std::string_view label, const std::string& url) {
 Status GtkBackend::reload(std::string_view label) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
-  webkit_web_view_reload(record->view);
+  reload_view(*record);
   return success();
 }
 

@@ -18,10 +18,8 @@ gboolean on_notice_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   WindowRecord& record = record_of(data);
   std::string target;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (WebKitNavigationAction* action = navigation_action_of(decision, type)) {
+    const gchar* uri = target_of(action);
     if (uri != nullptr && record.load->is_notice_load(uri)) return FALSE;
     if (uri != nullptr) target = uri;
   }

@@ -19,12 +19,11 @@ namespace {
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  auto& record = *static_cast<WindowRecord*>(data);
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  WebKitNavigationAction* action = navigation_action_of(decision, type);
+  if (action == nullptr) return FALSE;
+  const gchar* uri = target_of(action);
   if (uri == nullptr || !backend_rules::is_system_address(uri)) return FALSE;
+  auto& record = *static_cast<WindowRecord*>(data);
   webkit_policy_decision_ignore(decision);
   host::HostState* host = record.backend->host();
   if (host != nullptr && host->calls() != nullptr)

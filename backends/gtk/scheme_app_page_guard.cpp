@@ -44,10 +44,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
                           gpointer data) {
   auto& record = *static_cast<WindowRecord*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return on_response(decision, record);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  WebKitNavigationAction* action = navigation_action_of(decision, type);
+  if (action == nullptr) return FALSE;
+  const gchar* uri = target_of(action);
   if (uri == nullptr) return FALSE;
   const std::string_view target = uri;
   const bool by_application = record.load->take_application_load(target);

@@ -103,6 +103,26 @@ void show_full_screen_hint(WindowRecord& record, bool element) {
   hint->source = g_timeout_add(kShownMs, start_fading, hint);
 }
 
+// A page that goes full screen in a window that already is changes nothing the window system
+// sees, so the note for Escape is shown here; F11 still leaves the window's full screen (and
+// with it the page's, page_first_keys.cpp).
+void show_hint_over_window_full_screen(WindowRecord& record) {
+  g_signal_connect(record.view, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView*, gpointer data) -> gboolean {
+                     auto& rec = *static_cast<WindowRecord*>(data);
+                     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(rec.window));
+                     rec.element_over_window_full_screen =
+                         window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+                     if (rec.element_over_window_full_screen) show_full_screen_hint(rec, true);
+                     return FALSE;
+                   }),
+                   &record);
+  g_signal_connect(record.view, "leave-fullscreen", G_CALLBACK(+[](WebKitWebView*, gpointer data) -> gboolean {
+                     static_cast<WindowRecord*>(data)->element_over_window_full_screen = false;
+                     return FALSE;
+                   }),
+                   &record);
+}
+
 void hide_full_screen_hint(WindowRecord& record) {
   FullScreenHint* hint = record.full_screen_hint;
   if (hint == nullptr) return;

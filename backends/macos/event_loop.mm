@@ -1,17 +1,45 @@
 // The application's loop: the run, its end, tasks handed to it from other threads, and timers.
 #import <Cocoa/Cocoa.h>
 #include <dispatch/dispatch.h>
+#include <signal.h>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
 #include "backends/macos/macos_backend_impl.h"
+#include "runtime/base/quit_signals.h"
 
 namespace playnook::backend::macos {
+
+namespace {
+std::atomic<int> asked_by_signal{0};
+}  // namespace
+
+int signal_that_asked_to_quit() { return asked_by_signal.load(); }
+
+// A signal asking the client to end is a quit like the menu's, through `terminate:` and the
+// engine's own leaving; AppKit on its own lets these signals end the process at once. Their
+// default action stays off while the sources take them on the main queue.
+void MacosBackend::take_quit_signals() {
+  for (const int number : base::quit_signals()) {
+    ::signal(number, SIG_IGN);
+    dispatch_source_t source = dispatch_source_create(DISPATCH_SOURCE_TYPE_SIGNAL, static_cast<uintptr_t>(number), 0,
+                                                      dispatch_get_main_queue());
+    dispatch_source_set_event_handler(source, ^{
+      int none = 0;
+      asked_by_signal.compare_exchange_strong(none, number);
+      quit();
+    });
+    dispatch_resume(source);
+    quit_signal_sources_.push_back(source);
+  }
+}
 
 int MacosBackend::run(std::function<void()> on_ready) {
   on_ready_ = std::move(on_ready);
   if (quit_requested_) return 0;
+  take_quit_signals();
   @autoreleasepool {
     [NSApp run];
   }

@@ -15,6 +15,7 @@
 #include "runtime/backend_rules/placement.h"
 #include "runtime/backend_rules/screen_geometry.h"
 #include "runtime/base/os_specific_values.h"
+#include "runtime/base/quit_signals.h"
 #include "runtime/host/app_handle.h"
 
 using playnook::backend::macos::MacosBackend;
@@ -53,6 +54,8 @@ namespace {
 int kAppearanceContext = 0;
 
 void end_without_unwinding() {
+  if (const int number = playnook::backend::macos::signal_that_asked_to_quit(); number != 0)
+    playnook::base::end_by_signal(number);
   std::fflush(nullptr);
   std::_Exit(0);
 }
@@ -263,6 +266,13 @@ WKWebViewConfiguration* MacosBackend::make_configuration(const WindowSettings& s
   configuration.mediaTypesRequiringUserActionForPlayback = WKAudiovisualMediaTypeNone;
   // A page's requestFullscreen() does nothing unless this is on; older systems have no switch.
   if (@available(macOS 12.3, *)) configuration.preferences.elementFullscreenEnabled = YES;
+  // A window created hidden is not ordered in until the reveal, and WebKit throttles the page of a
+  // view that is not visible. Its page is to load and run at full speed meanwhile: from macOS 14
+  // WebKit's documented inactive scheduling policy says so (not measured here: no Mac); older
+  // systems have no such switch, and the page runs throttled until the window is ordered in.
+  if (!settings.visible) {
+    if (@available(macOS 14.0, *)) configuration.preferences.inactiveSchedulingPolicy = WKInactiveSchedulingPolicyNone;
+  }
 
   WKUserContentController* controller = [[WKUserContentController alloc] init];
   std::vector<std::string> scripts;

@@ -5,6 +5,7 @@
 #import <Cocoa/Cocoa.h>
 #include <Network/Network.h>
 #import <WebKit/WebKit.h>
+#include <dispatch/dispatch.h>
 
 #include <climits>
 #include <functional>
@@ -180,6 +181,7 @@ class MacosBackend final : public Backend {
   WKWebView* make_notice_view(WindowRecord& record);
   void start_network_monitor();
   void stop_network_monitor();
+  void take_quit_signals();
 
   // Shared with the monitor's handler, which may be queued when the backend goes.
   struct NetworkState {
@@ -201,7 +203,12 @@ class MacosBackend final : public Backend {
   // The system's path monitor (macOS 10.14 and later), nil before.
   id network_monitor_ = nil;
   bool quit_requested_ = false;
+  // The dispatch sources that turn SIGTERM, SIGINT and SIGHUP into quit(); kept for the run.
+  std::vector<dispatch_source_t> quit_signal_sources_;
 };
+
+// The signal whose quit ended the run (0: none), so that the process ends as that signal.
+int signal_that_asked_to_quit();
 
 // The application's main menu from the portable menu model.
 NSMenu* build_main_menu(const Menu& menu, id aboutTarget);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "backends/macos/macos_backend_impl.h"
+#include "runtime/backend_rules/page_canvas.h"
 
 using playnook::backend::macos::MacosBackend;
 using playnook::backend::macos::WindowRecord;
@@ -98,6 +99,9 @@ WKWebView* MacosBackend::make_notice_view(WindowRecord& record) {
   PNNoticeView* view = [[PNNoticeView alloc] initWithFrame:page.frame configuration:configuration];
   view.autoresizingMask = NSViewWidthSizable | NSViewHeightSizable;
   keep_background(view, record.view_background);
+  // The window's colour shows through the notice until it paints: its own, not the canvas of a
+  // foreign page under it.
+  if (record.page_canvas && record.view_background) show_canvas(record, *record.view_background);
   record.notice_observer = [[PNNoticeObserver alloc] initWithBackend:this label:record.label];
   view.navigationDelegate = record.notice_observer;
   view.UIDelegate = record.notice_observer;
@@ -125,6 +129,8 @@ Status MacosBackend::hide_notice(std::string_view label) {
   if (!record) return Error{"window not found"};
   if (record->notice_view == nil) return success();
   drop_notice(*record);
+  if (record->page_canvas)
+    show_canvas(*record, backend_rules::canvas_for(*record->page_canvas, record->load->committed_address()));
   [record->window makeFirstResponder:record->view];
   return success();
 }

@@ -1,23 +1,14 @@
 #include "runtime/base/fatal.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
+#include "runtime/base/nonblocking_writer.h"
 #include "runtime/base/os_thread_name.h"
 
 namespace playnook::base {
 
 namespace {
 thread_local std::string t_thread_name;
-
-void write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written <= 0) return;  // nothing more can be done on a dying process
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 }  // namespace
 
 void name_thread_for_messages(std::string_view name) { t_thread_name.assign(name); }
@@ -45,7 +36,8 @@ std::string fatal_line(std::string_view message, std::string_view cause, const S
 }
 
 void fatal(std::string_view message, std::string_view cause, SourcePlace where) {
-  write_all(STDERR_FILENO, fatal_line(message, cause, where));
+  // Never waits: a process that is ending must not hang on a standard error nobody reads.
+  (void)standard_error().write_line(fatal_line(message, cause, where));
   std::abort();
 }
 

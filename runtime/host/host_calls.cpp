@@ -41,7 +41,18 @@ void answer_on_main_thread(std::thread::id main_thread, const std::weak_ptr<Host
 
 HostCalls::HostCalls(std::string invoke_key, const access::AccessTable& table, commands::CommandRegistry registry,
                      std::weak_ptr<HostState> state)
-    : state_(std::move(state)), dispatcher_(std::move(invoke_key), table, std::move(registry), pool_) {}
+    : state_(std::move(state)), dispatcher_(std::move(invoke_key), table, std::move(registry), pool_) {
+  // The count of mismatch lines the rate limit held back is written when their interval ends,
+  // on the main thread, also when no further mismatch comes.
+  dispatcher_.on_mismatch_summary_due([weak = state_](std::chrono::milliseconds delay) {
+    auto host = weak.lock();
+    if (!host) return;
+    host->backend().run_after(delay, [weak] {
+      if (auto later = weak.lock(); later && later->calls() != nullptr)
+        later->calls()->dispatcher_.write_mismatch_summary();
+    });
+  });
+}
 
 void HostCalls::on_ipc_request(const IpcSchemeRequest& request, std::function<void(backend::SchemeReply)> finish) {
   transport::IpcRequest parsed = transport::parse_ipc_head(request.method, request.uri, request.headers);
@@ -55,8 +66,13 @@ void HostCalls::on_ipc_request(const IpcSchemeRequest& request, std::function<vo
     return;
   }
   auto& call = std::get<transport::IncomingCall>(parsed);
-  // Nothing of the body is read for a caller without the key: not even its size costs memory.
-  if (!dispatcher_.has_run_key(call.invoke_key)) return;
+  // Nothing of the body is read for a caller without the key, or for a call that has run: not
+  // even its size costs memory, and the engine lets go of the request at once.
+  if (!dispatcher_.has_run_key(call.invoke_key) ||
+      !accepted_.accept(request.window_label, call.document, call.callback, call.error)) {
+    finish(to_scheme_reply(transport::http_dropped_response(call.origin)));
+    return;
+  }
   std::optional<std::vector<std::uint8_t>> body =
       request.read_body ? request.read_body(transport::kMaxBodyBytes) : std::vector<std::uint8_t>{};
   std::optional<transport::TransportError> body_error =
@@ -82,13 +98,18 @@ void HostCalls::on_script_message(std::string_view text, const std::string& wind
                                   const std::string& webview_address, std::optional<transport::FrameReport> frame) {
   auto call = transport::parse_fallback_message(text);
   if (!call) return;  // nothing to answer: without readable callback identifiers there is no one to reply to
+  if (!dispatcher_.has_run_key(call->invoke_key)) return;
+  if (!accepted_.accept(window_label, call->document, call->callback, call->error)) return;
   const transport::CallSource source{window_label, window_label, webview_address, std::move(frame)};
   const std::uint32_t callback = call->callback;
   const std::uint32_t error = call->error;
+  std::string document = call->document;
   const std::thread::id main_thread = std::this_thread::get_id();
   dispatcher_.dispatch(std::move(call.value()), source,
-                       [state = state_, main_thread, window_label, callback, error](const commands::Reply& reply) {
-                         std::string script = transport::fallback_reply_script(reply.ok ? callback : error, reply);
+                       [state = state_, main_thread, window_label, callback, error,
+                        document = std::move(document)](const commands::Reply& reply) {
+                         std::string script =
+                             transport::fallback_reply_script(reply.ok ? callback : error, reply, document);
                          answer_on_main_thread(main_thread, state, [state, window_label, script = std::move(script)] {
                            auto host = state.lock();
                            if (host && host->has_window(window_label))

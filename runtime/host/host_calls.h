@@ -14,6 +14,7 @@
 #include "runtime/backend/backend_config.h"
 #include "runtime/commands/command_registry.h"
 #include "runtime/commands/worker_pool.h"
+#include "runtime/transport/accepted_calls.h"
 #include "runtime/transport/dispatcher.h"
 #include "runtime/transport/ipc_request.h"
 
@@ -42,12 +43,14 @@ class HostCalls {
             std::weak_ptr<HostState> state);
 
   // Primary path. `finish` answers the request and must be called on the main thread: the
-  // host calls it there, at most once (never for a call with another invoke key). The head is
-  // read and the key tested before the body is read; a reply that is ready at once (a refusal,
-  // a synchronous command) is given before this returns.
+  // host calls it there, once. The head is read and the key tested before the body is read; a
+  // call with another invoke key, or one this document's calls were accepted with already, is
+  // finished at once with the dropped response and its body never read. A reply that is ready at
+  // once (a refusal, a synchronous command) is given before this returns.
   void on_ipc_request(const IpcSchemeRequest& request, std::function<void(backend::SchemeReply)> finish);
   // Fallback path: a script message from the web view of `window_label`; replies are evaluated
-  // in that web view.
+  // in that web view, for the calling document only. A call with another key, or accepted
+  // already, gets no reply.
   // `frame` is the engine's own report of the posting frame where the engine gives one (macOS);
   // the call's origin is then taken from it instead of from the page's report.
   void on_script_message(std::string_view text, const std::string& window_label, const std::string& webview_address,
@@ -64,6 +67,7 @@ class HostCalls {
   std::weak_ptr<HostState> state_;
   commands::WorkerPool pool_;
   transport::Dispatcher dispatcher_;
+  transport::AcceptedCalls accepted_;
 };
 
 }  // namespace playnook::host

@@ -73,6 +73,12 @@ class Dispatcher {
   // before it reads the rest of a request.
   bool has_run_key(std::string_view received) const { return key_check_.check(received); }
 
+  // The mismatch lines' rate limit: when a held-back count is due, and writing it.
+  void on_mismatch_summary_due(std::function<void(std::chrono::milliseconds)> schedule) {
+    key_check_.on_summary_due(std::move(schedule));
+  }
+  void write_mismatch_summary() const { key_check_.write_summary(); }
+
  private:
   InvokeKeyCheck key_check_;
   const access::AccessTable& table_;

@@ -85,6 +85,7 @@ std::optional<IncomingCall> call_from_plain(const PlainEnvelope& envelope) {
   call.error = envelope.error;
   if (envelope.invoke_key) call.invoke_key = *envelope.invoke_key;
   if (envelope.page_origin) call.origin = *envelope.page_origin;
+  if (envelope.document) call.document = *envelope.document;
   if (options->is_object()) call.options = std::move(*options);
   const json type = envelope.payload_type ? json(*envelope.payload_type) : json();
   set_payload(call, std::move(*payload), envelope.payload_type ? &type : nullptr);
@@ -126,6 +127,9 @@ Expected<IncomingCall> parse_fallback_message_general(std::string_view text) {
   }
   if (const json* page = member(envelope, "__KESTREL_PAGE_ORIGIN__"); page != nullptr && page->is_string()) {
     call.origin = page->get<std::string>();
+  }
+  if (const json* document = member(envelope, "__KESTREL_DOCUMENT__"); document != nullptr && document->is_string()) {
+    call.document = document->get<std::string>();
   }
   if (const json* options = member(envelope, "options"); options != nullptr && options->is_object()) {
     call.options = *options;

@@ -9,7 +9,8 @@
 namespace playnook::transport {
 
 // Reads one envelope: {cmd, callback, error, payload, options, __KESTREL_INVOKE_KEY__,
-// __KESTREL_PAGE_ORIGIN__, and "payloadType":"bytes" when the payload is an array of byte values}.
+// __KESTREL_PAGE_ORIGIN__, __KESTREL_DOCUMENT__, and "payloadType":"bytes" when the payload is an array of byte
+// values}.
 //
 // An error means there is no call to answer (not JSON, too large or deep, or no usable command or
 // callback identifiers); the caller drops the message and may log the error text. A missing or

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 namespace playnook::transport {
 namespace {
 
@@ -60,16 +58,55 @@ std::string invoke_key_mismatch_line(std::string_view expected, std::string_view
   return line;
 }
 
+std::string invoke_key_summary_line(std::size_t held_back) {
+  return "__KESTREL_INVOKE_KEY__ mismatch: " + std::to_string(held_back) +
+         (held_back == 1 ? " more line" : " more lines") + " not written in the last second\n";
+}
+
+InvokeKeyCheck::Log::Log(int fd) {
+  if (fd == STDERR_FILENO) {
+    writer = &base::standard_error();
+  } else {
+    own_writer = std::make_unique<base::NonBlockingWriter>(fd);
+    writer = own_writer.get();
+  }
+}
+
+InvokeKeyCheck::InvokeKeyCheck(std::string key, int report_fd)
+    : key_(std::move(key)), log_(std::make_unique<Log>(report_fd)) {}
+
 bool InvokeKeyCheck::check(std::string_view received) const {
   if (invoke_keys_equal(key_, received)) return true;
-  const std::string line = invoke_key_mismatch_line(key_, received);
-  // The line is far below PIPE_BUF, so one write is atomic on pipes; a failed write is ignored
-  // (standard error may be closed or a broken pipe, whose signal the process ignores).
-  ssize_t written = 0;
-  do {
-    written = ::write(report_fd_, line.data(), line.size());
-  } while (written < 0 && errno == EINTR);
+  std::function<void(std::chrono::milliseconds)> schedule;
+  std::chrono::milliseconds due_in{0};
+  {
+    const std::lock_guard lock(log_->mutex);
+    const Clock::time_point now = Clock::now();
+    const auto decision = log_->limit.admit(now);
+    if (decision.summary > 0) (void)log_->writer->write_line(invoke_key_summary_line(decision.summary));
+    // The line is far below PIPE_BUF, so one write is atomic on pipes; a line the stream cannot
+    // take now is dropped (standard error may be full, closed or a broken pipe, whose signal the
+    // process ignores).
+    if (decision.write) (void)log_->writer->write_line(invoke_key_mismatch_line(key_, received));
+    if (decision.summary_due && log_->schedule) {
+      schedule = log_->schedule;
+      // A little after the interval's end, so the timer never finds it still running.
+      due_in = std::chrono::ceil<std::chrono::milliseconds>(*decision.summary_due - now) + std::chrono::milliseconds(5);
+    }
+  }
+  if (schedule) schedule(due_in);
   return false;
+}
+
+void InvokeKeyCheck::write_summary(Clock::time_point now) const {
+  const std::lock_guard lock(log_->mutex);
+  if (const std::size_t held = log_->limit.take_summary(now); held > 0)
+    (void)log_->writer->write_line(invoke_key_summary_line(held));
+}
+
+void InvokeKeyCheck::on_summary_due(std::function<void(std::chrono::milliseconds)> schedule) {
+  const std::lock_guard lock(log_->mutex);
+  log_->schedule = std::move(schedule);
 }
 
 }  // namespace playnook::transport

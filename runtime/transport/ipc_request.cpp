@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kInvokeKeyHeader = "Kestrel-Invoke-Key";
 constexpr std::string_view kCallbackHeader = "Kestrel-Callback";
 constexpr std::string_view kErrorHeader = "Kestrel-Error";
+constexpr std::string_view kDocumentHeader = "Kestrel-Document";
 constexpr std::string_view kOriginHeader = "Origin";
 constexpr std::string_view kContentTypeHeader = "Content-Type";
 
@@ -201,6 +202,9 @@ IpcRequest parse_ipc_head(std::string_view method, std::string_view uri, const H
   call.invoke_key = std::string(key);
   call.origin = std::string(origin);
   call.path = CallPath::primary;
+  if (const auto document = headers.get(kDocumentHeader); document && is_header_text(*document)) {
+    call.document = std::string(*document);
+  }
 
   // An untyped body is taken as raw bytes: that reading assumes nothing about it.
   const auto content_type = headers.get(kContentTypeHeader).value_or("application/octet-stream");
@@ -215,7 +219,7 @@ IpcRequest parse_ipc_head(std::string_view method, std::string_view uri, const H
   }
 
   for (const auto& [name, value] : headers.entries()) {
-    if (!iequals(name, kInvokeKeyHeader)) call.headers.add(name, value);
+    if (!iequals(name, kInvokeKeyHeader) && !iequals(name, kDocumentHeader)) call.headers.add(name, value);
   }
   return call;
 }

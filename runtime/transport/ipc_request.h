@@ -50,7 +50,10 @@ struct IncomingCall {
   // Primary path: the Origin header the web view set. Fallback path: the page's own
   // __KESTREL_PAGE_ORIGIN__, which page script could forge (see Dispatcher).
   std::string origin;
-  Headers headers;         // primary path: the other request headers (never the invoke key)
+  // The calling document's own token, drawn by its transport script: primary path the
+  // Kestrel-Document header, fallback path __KESTREL_DOCUMENT__. Empty when the call has none.
+  std::string document;
+  Headers headers;         // primary path: the other request headers (never the invoke key or the token)
   nlohmann::json options;  // fallback path: the envelope's options, else null
   CallPath path = CallPath::primary;
   // Set when the payload could not be read. It is answered only after the invoke-key test,

@@ -107,7 +107,18 @@ class Scanner {
   std::size_t pos_ = 0;
 };
 
-enum class Field : unsigned { cmd, callback, error, payload, options, payload_type, invoke_key, page_origin, count };
+enum class Field : unsigned {
+  cmd,
+  callback,
+  error,
+  payload,
+  options,
+  payload_type,
+  invoke_key,
+  page_origin,
+  document,
+  count
+};
 
 std::optional<Field> field_named(std::string_view name) {
   static constexpr std::string_view kNames[] = {"cmd",
@@ -117,7 +128,8 @@ std::optional<Field> field_named(std::string_view name) {
                                                 "options",
                                                 "payloadType",
                                                 "__KESTREL_INVOKE_KEY__",
-                                                "__KESTREL_PAGE_ORIGIN__"};
+                                                "__KESTREL_PAGE_ORIGIN__",
+                                                "__KESTREL_DOCUMENT__"};
   for (unsigned i = 0; i < static_cast<unsigned>(Field::count); ++i) {
     if (kNames[i] == name) return static_cast<Field>(i);
   }
@@ -145,6 +157,7 @@ bool read_field(Scanner& in, Field field, PlainEnvelope& out) {
     case Field::payload_type: return (out.payload_type = in.plain_string()).has_value();
     case Field::invoke_key: return (out.invoke_key = in.plain_string()).has_value();
     case Field::page_origin: return (out.page_origin = in.plain_string()).has_value();
+    case Field::document: return (out.document = in.plain_string()).has_value();
     case Field::count: break;
   }
   return false;

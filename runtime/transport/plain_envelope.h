@@ -15,13 +15,14 @@ struct PlainEnvelope {
   std::uint32_t error = 0;
   std::optional<std::string_view> invoke_key;
   std::optional<std::string_view> page_origin;
+  std::optional<std::string_view> document;
   std::optional<std::string_view> payload;
   std::optional<std::string_view> options;
   std::optional<std::string_view> payload_type;
 };
 
 // Reads the shape the transport sends: one object whose keys are the envelope's own, each at
-// most once; "cmd", the key, the page origin and "payloadType" printable ASCII strings without
+// most once; "cmd", the key, the page origin, the document token and "payloadType" printable ASCII strings without
 // escapes ("cmd" not empty); "callback" and "error" plain decimal numbers that fit 32 bits; no
 // NUL byte anywhere.
 // Anything else gives nullopt, and the general reader decides, so both read every text alike.

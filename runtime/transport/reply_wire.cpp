@@ -79,7 +79,15 @@ HttpResponse http_response(const Preflight& preflight) {
   return response;
 }
 
-std::string fallback_reply_script(std::uint32_t callback_id, const commands::Reply& reply) {
+HttpResponse http_dropped_response(std::optional<std::string_view> origin) {
+  HttpResponse response;
+  response.status = 403;
+  response.headers.emplace_back("Kestrel-Response", "dropped");
+  add_cors_headers(response, origin);
+  return response;
+}
+
+std::string fallback_reply_script(std::uint32_t callback_id, const commands::Reply& reply, std::string_view document) {
   const std::string argument =
       std::visit(Overloaded{
                      [](const nlohmann::json& value) { return base::dump_json(value, /*ascii_only=*/true); },
@@ -89,7 +97,8 @@ std::string fallback_reply_script(std::uint32_t callback_id, const commands::Rep
                      },
                  },
                  reply.body);
-  return "window.__KESTREL_INTERNALS__.runCallback(" + std::to_string(callback_id) + ", " + argument + ")";
+  return "window.__KESTREL_INTERNALS__.isCurrentDocument(" + ascii_string_text(std::string(document)) +
+         ")&&window.__KESTREL_INTERNALS__.runCallback(" + std::to_string(callback_id) + ", " + argument + ")";
 }
 
 }  // namespace playnook::transport

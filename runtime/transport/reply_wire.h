@@ -30,11 +30,18 @@ HttpResponse http_response(const commands::Reply& reply, std::optional<std::stri
 HttpResponse http_response(const TransportError& error, std::optional<std::string_view> origin);
 // An empty 200 with the headers a CORS preflight asks for.
 HttpResponse http_response(const Preflight& preflight);
+// A call the host does not answer (another invoke key, a call it has run already): an empty 403
+// with "Kestrel-Response: dropped", which the page's transport ignores, so the page's promise
+// stays pending. Finishing the request at once lets the engine free it and its body.
+HttpResponse http_dropped_response(std::optional<std::string_view> origin);
 
-// Fallback path: "window.__KESTREL_INTERNALS__.runCallback(<id>, <JSON>)". Text bodies become JSON
-// strings and byte bodies arrays of byte values. The JSON is pure ASCII (every other character as a
-// \u escape), so no payload can end the literal or change the script around it.
-std::string fallback_reply_script(std::uint32_t callback_id, const commands::Reply& reply);
+// Fallback path: "window.__KESTREL_INTERNALS__.isCurrentDocument(<token>)&&
+// window.__KESTREL_INTERNALS__.runCallback(<id>, <JSON>)": the script runs in whatever document the
+// view holds by then, and only the one that asked (its transport's token, which no page script can
+// replace) runs the callback. Text bodies become JSON strings and byte bodies arrays of byte values.
+// The JSON is pure ASCII (every other character as a \u escape), so no payload or token can end
+// the literal or change the script around it.
+std::string fallback_reply_script(std::uint32_t callback_id, const commands::Reply& reply, std::string_view document);
 
 // The callback a reply settles: the success identifier when ok, else the error identifier.
 inline std::uint32_t reply_callback_id(const IncomingCall& call, const commands::Reply& reply) {

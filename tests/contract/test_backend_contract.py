@@ -34,6 +34,8 @@ def dead_url(path: str = "/arcade") -> str:
 
 
 class BackendContractTest(E2ETestCase):
+    WINDOW_MANAGER = True  # full screen is the window manager's to give
+
     def lines(self, client: Client) -> list[dict[str, Any]]:
         out = []
         for line in client.stdout().splitlines():
@@ -95,6 +97,40 @@ class BackendContractTest(E2ETestCase):
         for pid in victims:
             os.kill(pid, signal.SIGKILL)
 
+    def kill_the_page_process_in_full_screen(self, client: Client, window: Window) -> None:
+        """The page takes element full screen on a press (it needs a gesture) and locks the
+        pointer on the next, then its process dies."""
+        self.normal_size = (window.geometry().width, window.geometry().height)
+        self.site.run_js("addEventListener('mousedown', () => document.fullscreenElement"
+                         " ? document.documentElement.requestPointerLock() : document.documentElement.requestFullscreen());"
+                         "return true")
+        window.activate()
+
+        def pressed_until(check: str) -> bool:
+            """Presses the page's middle (again, if the press was lost) until `check` holds."""
+            for _ in range(3):
+                self.x.click(*window.geometry().center)
+                for _ in range(10):
+                    if self.site.run_js(check):
+                        return True
+                    time.sleep(0.2)
+            return False
+
+        self.assertTrue(pressed_until("return document.fullscreenElement !== null"), "the page in full screen")
+        self.wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" in window.net_wm_state(), 5, message="the window full screen")
+        self.assertTrue(pressed_until("return document.pointerLockElement !== null"), "the pointer lock")
+        self.kill_the_page_process(client, window)
+
+    def out_of_full_screen(self, client: Client, window: Window) -> None:
+        """Back at its size before, and the page neither in full screen nor holding the pointer."""
+        self.wait_for(lambda: (window.geometry().width, window.geometry().height) == self.normal_size, 10,
+                      message=lambda: f"the window back at {self.normal_size} (is {window.geometry()})")
+        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", window.net_wm_state())
+        state = self.site.run_js("return [document.fullscreenElement === null, document.pointerLockElement === null,"
+                                 " innerWidth, innerHeight]")
+        self.assertEqual(state[:2], [True, True], state)
+        self.assertLess((state[2], state[3]), self.x.screen_size, "the page at the window's size")
+
     def close_while_loading(self, client: Client, window: Window) -> None:
         self.site.control(arcade_tarpit=True)
         self.site.run_js("setTimeout(() => { location.href = '/arcade/room'; }, 50); return true")
@@ -126,6 +162,9 @@ class BackendContractTest(E2ETestCase):
             # The engine tells of it by web-process-terminated alone; the recovery reloads.
             ("the page process dies: the page comes back", {}, home, self.kill_the_page_process,
              loaded + ["process-ended"] + loaded, "page"),
+            # The window's full screen and the pointer lock end with the page that had them.
+            ("the page process dies in full screen: the window comes back", {}, home,
+             self.kill_the_page_process_in_full_screen, loaded + ["process-ended"] + loaded, "page out of full screen"),
             ("close while a load hangs: nothing reported, the run ends", {}, home, self.close_while_loading,
              loaded + ["start /arcade/room", "ended"], "gone"),
         ]
@@ -147,7 +186,7 @@ class BackendContractTest(E2ETestCase):
         if action is None:
             self.wait_verdicts(client, expected)
         else:
-            if address == home and shown == "page" or action == self.close_while_loading:
+            if address == home and shown.startswith("page") or action == self.close_while_loading:
                 self.wait_verdicts(client, loaded)
                 self.site.wait_page("/arcade")
             action(client, window)
@@ -155,9 +194,11 @@ class BackendContractTest(E2ETestCase):
         if action == self.press_the_notice_button:
             self.wait_for(lambda: f"notice-request {TRY_AGAIN}" in self.verdicts(client), 10,
                           message="the button's address handed to the runtime")
-        if shown == "page":
+        if shown.startswith("page"):
             window.wait_image(lambda image: not notice_drawn(image), timeout=10, message="the page")
             self.site.wait_page("/arcade")
+        if shown == "page out of full screen":
+            self.out_of_full_screen(client, window)
         elif shown == "notice":
             window.wait_image(notice_drawn, timeout=15, message="the notice")
         if shown != "gone":

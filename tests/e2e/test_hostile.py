@@ -92,6 +92,9 @@ def http(status: int, body: str) -> Callable[[Any], bool]:
 
 
 PENDING = {"state": "pending"}
+# A raw request with another key: no reply to the call, but the engine's request is finished at
+# once, empty, with the answer the page's own transport ignores.
+DROPPED = {"state": "resolved", "value": {"status": 403, "body": "", "response": "dropped"}}
 
 
 @dataclass
@@ -119,7 +122,7 @@ ORIGIN_SPOOFING = [
            rejected(ACL("plugin:app|version"))),
     Attack("Origin header set by page script on a raw fetch (no key: no reply)",
            "return raw('plugin%3Aapp%7Cversion', { set: { Origin: 'kestrel://localhost' } })",
-           PENDING, mismatch=1),
+           DROPPED, mismatch=1),
     Attack("sub-frame of the other origin posts with a forged __KESTREL_PAGE_ORIGIN__",
            r"""
            const got = new Promise((res) => addEventListener('message', (e) => {
@@ -179,7 +182,7 @@ MALFORMED_HEADERS = [
     # The engine sends a header's Latin-1 characters as UTF-8: a page cannot send bytes that are
     # not UTF-8, so this key is text, wrong, and unanswered.
     Attack("Kestrel-Invoke-Key with a Latin-1 byte", r"return raw('x', { set: { 'Kestrel-Invoke-Key': 'k\u00ff' } })",
-           PENDING, mismatch=1),
+           DROPPED, mismatch=1),
     Attack("Kestrel-Callback with a control byte", r"return raw('x', { set: { 'Kestrel-Callback': '1\u0001' } })",
            http(400, "Kestrel callback header value must be a string")),
     Attack("Kestrel-Error with a Latin-1 byte", r"return raw('x', { set: { 'Kestrel-Error': '\u00fe' } })",
@@ -195,16 +198,16 @@ MALFORMED_HEADERS = [
     Attack("unsupported Content-Type", "return raw('x', { set: { 'Content-Type': 'text/xml' } })",
            http(415, "content type text/xml is not implemented")),
     # The key is tested before the body is read: a body behind a wrong key is never looked at.
-    Attack("bad JSON body behind a wrong key", "return raw('x', { body: '{\"path\": ' })", PENDING, mismatch=1),
+    Attack("bad JSON body behind a wrong key", "return raw('x', { body: '{\"path\": ' })", DROPPED, mismatch=1),
     Attack("non-UTF-8 JSON body behind a wrong key",
-           "return raw('x', { body: new Uint8Array([0x22, 0xff, 0xfe, 0x22]) })", PENDING, mismatch=1),
+           "return raw('x', { body: new Uint8Array([0x22, 0xff, 0xfe, 0x22]) })", DROPPED, mismatch=1),
     Attack("JSON body nested 100,000 levels behind a wrong key",
-           "return raw('x', { body: deep(100000, '[', ']') })", PENDING, mismatch=1),
+           "return raw('x', { body: deep(100000, '[', ']') })", DROPPED, mismatch=1),
     Attack("64 MiB raw-bytes body behind a wrong key",
            "return raw('x', { set: { 'Content-Type': 'application/octet-stream' }, "
-           "body: new Uint8Array(64 * 1024 * 1024).fill(65), ms: 10000 })", PENDING, mismatch=1, timeout=60),
+           "body: new Uint8Array(64 * 1024 * 1024).fill(65), ms: 10000 })", DROPPED, mismatch=1, timeout=60),
     Attack("well-formed request with a wrong key", "return raw('plugin%3Ashell%7Copen', "
-           "{ body: JSON.stringify({ path: 'https://example.org/wrong-key' }) })", PENDING, mismatch=1),
+           "{ body: JSON.stringify({ path: 'https://example.org/wrong-key' }) })", DROPPED, mismatch=1),
     Attack("page adds its own Kestrel-Invoke-Key and Kestrel-Callback (filtered)",
            "return settle(I.invoke('plugin:app|version', {}, { headers: { 'kestrel-invoke-key': 'x', "
            "'KESTREL-CALLBACK': '5', 'X-Extra': 'y' } }))", rejected(ACL("plugin:app|version"))),
@@ -365,8 +368,21 @@ def stderr_bytes(client: Client) -> bytes:
     return client.stderr_path.read_bytes() if client.stderr_path.exists() else b""
 
 
+SUMMARY = re.compile(rb"^__KESTREL_INVOKE_KEY__ mismatch: (\d+) more lines? not written in the last second$")
+
+
 def mismatch_lines(client: Client) -> list[bytes]:
+    """The mismatch lines written and the summary lines of those the host's rate limit held back."""
     return [line for line in stderr_bytes(client).split(b"\n") if line.startswith(b"__KESTREL_INVOKE_KEY__")]
+
+
+def mismatches(client: Client) -> int:
+    """How many mismatches the host told of: a written line counts one, a summary its count."""
+    told = 0
+    for line in mismatch_lines(client):
+        summary = SUMMARY.match(line)
+        told += int(summary.group(1)) if summary else 1
+    return told
 
 
 def fd_count(pid: int) -> int:
@@ -397,7 +413,7 @@ class HostileTest(E2ETestCase):
     def run_rows(self, client: Client, rows: list[Attack], serving: str) -> None:
         for attack in rows:
             with self.subTest(attack=attack.name):
-                before_lines = len(mismatch_lines(client))
+                before_lines = mismatches(client)
                 before_opens = len(client.opener_calls())
                 result = self.js(attack_source(attack, self.site), timeout=attack.timeout)
                 if callable(attack.expect):
@@ -411,7 +427,9 @@ class HostileTest(E2ETestCase):
                     time.sleep(0.2)
                 self.assertEqual(len(client.opener_calls()) - before_opens, attack.opens, "opener runs")
                 want = attack.mismatch(result) if callable(attack.mismatch) else attack.mismatch
-                self.assertEqual(len(mismatch_lines(client)) - before_lines, want, "invoke-key mismatch lines")
+                # Past the rate limit, lines are told in a summary at the end of their second.
+                wait_for(lambda: mismatches(client) >= before_lines + want, 3, message=f"{want} mismatch(es) told")
+                self.assertEqual(mismatches(client) - before_lines, want, "invoke-key mismatches")
                 self.assert_serving(client, serving)
 
     def reload(self) -> None:
@@ -443,7 +461,7 @@ class HostileTest(E2ETestCase):
 
     def key_extraction(self, client: Client) -> None:
         script = (Path(__file__).resolve().parent.parent / "site" / "hostile" / "key-extraction.js").read_text()
-        before = len(mismatch_lines(client))
+        before = mismatches(client)
         opens = len(client.opener_calls())
         result = self.js(script + "\nreturn extractKey();", timeout=30)
         # The calls still work under every patch, on both paths.
@@ -461,7 +479,7 @@ class HostileTest(E2ETestCase):
         self.assertGreater(result["captured"], 0, "the patches saw nothing at all: are they installed?")
         self.assertEqual(result["keyLike"], [], "strings the patches saw that carry a key")
         wait_for(lambda: len(client.opener_calls()) >= opens + 2, 10, message="the two granted opens")
-        self.assertEqual(len(mismatch_lines(client)), before, "a legitimate call was sent with another key")
+        self.assertEqual(mismatches(client), before, "a legitimate call was sent with another key")
         # Every 20-character window of what the patches saw near a key-ish word, tried as the key.
         candidates = result["candidates"]
         probe = self.js(r"""
@@ -474,9 +492,9 @@ class HostileTest(E2ETestCase):
             return seen.filter((s) => Number(s[0]) >= 700000 && Number(s[0]) < 900000);""" % json.dumps(candidates),
                         timeout=30)
         self.assertEqual(probe, [], "a candidate the patches saw was the run's key")
-        wait_for(lambda: len(mismatch_lines(client)) >= before + len(candidates), 10,
-                 message="one mismatch line per candidate")
-        self.assertEqual(len(mismatch_lines(client)), before + len(candidates))
+        wait_for(lambda: mismatches(client) >= before + len(candidates), 10,
+                 message="one mismatch per candidate")
+        self.assertEqual(mismatches(client), before + len(candidates))
 
     def flood_calls(self, client: Client) -> None:
         result = self.js(r"""
@@ -496,24 +514,27 @@ class HostileTest(E2ETestCase):
 
     def flood_wrong_keys(self, client: Client) -> None:
         start = len(stderr_bytes(client))
-        before = len(mismatch_lines(client))
+        before = mismatches(client)
         result = self.js(r"""
             const seen = spy();
             const keys = ['x'.repeat(20), 'K'.repeat(10000), '\n\u0000\u001b[31m\u00fc\u20ac\ud83d\ude00"\\', ''];
+            const t0 = performance.now();
             for (let i = 0; i < 10000; i++) {
               post(envelope({ callback: 900000 + i, error: 910000 + i, __KESTREL_INVOKE_KEY__: keys[i % 4] + i }));
             }
             await sleep(1500);
-            return seen.length;""", timeout=120)
-        self.assertEqual(result, 0, "a wrong-key message got a reply")
-        wait_for(lambda: len(mismatch_lines(client)) >= before + 10000, 30, message="10,000 mismatch lines")
+            return { replies: seen.length, seconds: Math.ceil((performance.now() - t0) / 1000) };""", timeout=120)
+        self.assertEqual(result["replies"], 0, "a wrong-key message got a reply")
+        wait_for(lambda: mismatches(client) >= before + 10000, 30, message="10,000 mismatches told")
         new = stderr_bytes(client)[start:].split(b"\n")[:-1]
-        self.assertEqual(len(mismatch_lines(client)) - before, 10000)
+        self.assertEqual(mismatches(client) - before, 10000)
+        # A few lines a second and one summary per second, however many messages.
+        self.assertLessEqual(len(new), 8 * (result["seconds"] + 3), new[:20])
         longest = max(len(line) for line in new)
         self.assertLessEqual(longest, MAX_STDERR_LINE, [line for line in new if len(line) > MAX_STDERR_LINE][:3])
-        strays = [line for line in new if not line.startswith(MISMATCH_PREFIX.encode())]
-        self.assertEqual(strays[:5], [], "stderr lines other than the mismatch line")
-        print(f"\n  10,000 wrong-key messages: longest stderr line {longest} bytes", flush=True)
+        strays = [line for line in new if not line.startswith(MISMATCH_PREFIX.encode()) and not SUMMARY.match(line)]
+        self.assertEqual(strays[:5], [], "stderr lines other than the mismatch and summary lines")
+        print(f"\n  10,000 wrong-key messages: {len(new)} stderr lines, longest {longest} bytes", flush=True)
 
     def flood_opens(self, client: Client) -> None:
         pid = client.pid
@@ -585,6 +606,40 @@ class HostileTest(E2ETestCase):
         client.check_running()
         self.assertEqual([c for c in client.opener_calls() if "foreign" in json.dumps(c)], [])
 
+
+
+class PrintLoopTest(E2ETestCase):
+    """Print loops open no print dialog from any frame, and Quit still ends the run."""
+
+    WINDOW_MANAGER = True
+
+    def test_print_loops_in_every_kind_of_frame_print_nothing_and_control_q_quits(self) -> None:
+        client = self.launch_client()
+        main = self.x.wait_window(MAIN_TITLE, viewable=True, timeout=25, client=client)
+        self.site.wait_page("/arcade", timeout=25)
+        frame = self.site.second_url("/hostile/print-loop.html")
+        started = self.site.run_js(r"""
+            window.__printTries = {};
+            addEventListener('message', (e) => { if (e.data && e.data.printTries) window.__printTries[e.origin] = e.data.printTries; });
+            const add = (attrs) => { const f = document.createElement('iframe'); Object.assign(f, attrs); document.body.appendChild(f); return f; };
+            add({ src: %s });                                             // an ad of another origin
+            add({ src: '/hostile/print-loop.html' });                      // a frame of the site
+            const same = add({ srcdoc: '<p>same origin</p>' });
+            // The top document's own print, reached past its replacement through a same-origin frame.
+            await new Promise((r) => same.onload = r);
+            window.__topTries = 0;
+            setInterval(() => { window.__topTries++; try { same.contentWindow.print.call(window); } catch (e) {} }, 300);
+            return true;""" % json.dumps(frame))
+        self.assertTrue(started)
+        time.sleep(3)
+        tries = self.site.run_js("return { frames: window.__printTries, top: window.__topTries }")
+        self.assertGreaterEqual(len(tries["frames"]), 2, tries)
+        self.assertTrue(all(n >= 5 for n in tries["frames"].values()) and tries["top"] >= 5, tries)
+        others = [w for w in self.x.find(pid=client.pid, viewable=True) if w.name() != MAIN_TITLE]
+        self.assertEqual(others, [], "a print dialog (or another window) opened")
+        main.activate()
+        main.key("ctrl+q")
+        self.assertEqual(client.wait(8), 0, client.stderr())
 
 if __name__ == "__main__":
     unittest.main()

@@ -4,6 +4,8 @@ site's /arcade): keys belong to the game, quitting loses nothing the page wrote,
 its real size, full screen is the whole screen, and the picture keeps moving when the game has
 locked the pointer."""
 
+import os
+import signal
 import time
 import unittest
 
@@ -12,21 +14,19 @@ from sound_server import SILENCE_DBFS, SoundServer
 
 WEB_VIEW = (1280, 800)
 
-SAVE = """
+# What a game saves when the player leaves, by moment: just before quitting (this script,
+# without waiting for it), when the window hides (visibilitychange) and when the page goes
+# (pagehide); each in localStorage and in IndexedDB (tests/site/pages/game.html).
+MOMENTS = ("saved-before", "saved-when-hidden", "saved-at-exit")
+STORES = ("localStorage", "IndexedDB")
+
+SAVE_NOW = """
 game.consumeKeys = false;
 localStorage.setItem('token', TOKEN);
-const db = await new Promise((ok, fail) => {
-  const open = indexedDB.open('game', 1);
-  open.onupgradeneeded = () => open.result.createObjectStore('saves');
-  open.onsuccess = () => ok(open.result);
-  open.onerror = () => fail(open.error);
-});
-await new Promise((ok, fail) => {
-  const tx = db.transaction('saves', 'readwrite');
-  tx.objectStore('saves').put(TOKEN, 'slot');
-  tx.oncomplete = ok;
-  tx.onerror = () => fail(tx.error);
-});
+localStorage.setItem('saved-before', TOKEN);
+const open = indexedDB.open('game', 1);
+open.onupgradeneeded = () => open.result.createObjectStore('saves');
+open.onsuccess = () => open.result.transaction('saves', 'readwrite').objectStore('saves').put(TOKEN, 'saved-before');
 return true;
 """
 
@@ -37,13 +37,18 @@ const db = await new Promise((ok, fail) => {
   open.onsuccess = () => ok(open.result);
   open.onerror = () => fail(open.error);
 });
-const slot = await new Promise((ok, fail) => {
-  const get = db.transaction('saves').objectStore('saves').get('slot');
-  get.onsuccess = () => ok(get.result === undefined ? null : get.result);
-  get.onerror = () => fail(get.error);
-});
-return {token: localStorage.getItem('token'), savedAtExit: localStorage.getItem('saved-at-exit'), slot: slot};
-"""
+const found = {};
+for (const slot of MOMENTS) {
+  found[slot + ' localStorage'] = localStorage.getItem(slot);
+  found[slot + ' IndexedDB'] = await new Promise((ok, fail) => {
+    const get = db.transaction('saves').objectStore('saves').get(slot);
+    get.onsuccess = () => ok(get.result === undefined ? null : get.result);
+    get.onerror = () => fail(get.error);
+  });
+}
+db.close();
+return found;
+""".replace("MOMENTS", repr(list(MOMENTS)))
 
 
 class GameTestCase(E2ETestCase):
@@ -67,6 +72,9 @@ class GameTestCase(E2ETestCase):
     def game_events(self, page: dict, type_: str) -> list[dict]:
         return [r["data"] for r in self.site.reports("game-event")
                 if r["page"] == page["page"] and r["data"]["type"] == type_]
+
+    def full_screen_changes(self, page: dict) -> list[bool]:
+        return [e["element"] for e in self.game_events(page, "fullscreenchange")]
 
 
 class KeysTest(GameTestCase):
@@ -94,28 +102,64 @@ class KeysTest(GameTestCase):
 
 
 class ExitTest(GameTestCase):
-    def test_quitting_and_closing_let_the_game_save_and_say_goodbye(self) -> None:
-        for how in ("ctrl+q", "close button"):
-            with self.subTest(how=how):
-                home = self.new_home()
-                client, main, page = self.start_game(home)
-                token = f"token-{how.replace(' ', '-')}-{time.time()}"
-                self.assertTrue(self.site.run_js(SAVE.replace("TOKEN", repr(token)), page))
-                if how == "ctrl+q":
-                    main.key("ctrl+q")
-                else:
-                    main.close()
-                self.assertEqual(client.wait(10), 0, client.stderr())
-                hidden = self.site.wait_report("exit-hidden", lambda r: r["page"] == page["page"], timeout=5)
-                self.assertEqual(hidden["data"]["visibility"], "hidden")
-                self.site.wait_report("exit-pagehide", lambda r: r["page"] == page["page"], timeout=5)
+    # Every way out, as the player or the system takes it, with the exit status it ends with: a
+    # signal still ends the run as that signal, after the pages have left.
+    QUIT_PATHS = (
+        ("menu Quit", 0),
+        ("ctrl+q", 0),
+        ("close button", 0),
+        ("SIGTERM", -signal.SIGTERM),
+        ("SIGINT", -signal.SIGINT),
+        ("SIGHUP", -signal.SIGHUP),
+    )
 
-                client, main, page = self.start_game(home)
-                self.assertEqual(self.site.run_js(LOAD, page),
-                                 {"token": token, "savedAtExit": token, "slot": token})
+    def quit_by(self, how: str, client: Client, main: Window) -> None:
+        if how == "menu Quit":
+            main.key("F10")  # the menu bar's first menu, whose last item is Quit
+            self.x.key("Up", "Return")
+        elif how == "ctrl+q":
+            main.key("ctrl+q")
+        elif how == "close button":
+            main.close()
+        else:
+            os.kill(client.pid, getattr(signal, how))
+
+    def test_every_way_out_keeps_what_the_game_saved_when_it_left(self) -> None:
+        # One run per way out: it reads what the run before it kept, saves, and leaves that way.
+        home = self.new_home()
+        kept: dict[tuple[str, str, str], bool] = {}
+        before: tuple[str, str] | None = None
+        pages: list[str] = []
+        for how, status in (*self.QUIT_PATHS, (None, 0)):
+            client, main, page = self.start_game(home)
+            if before is not None:
+                found = self.site.run_js(LOAD, page)
+                for moment in MOMENTS:
+                    for store in STORES:
+                        kept[(before[0], moment, store)] = found[f"{moment} {store}"] == before[1]
+            if how is None:
                 self.site.run_js("game.consumeKeys = false; return true", page)
                 main.key("ctrl+q")
                 self.assertEqual(client.wait(10), 0, client.stderr())
+                break
+            token = f"token-{how.replace(' ', '-')}-{time.time()}"
+            self.assertTrue(self.site.run_js(SAVE_NOW.replace("TOKEN", repr(token)), page))
+            time.sleep(0.05)
+            self.quit_by(how, client, main)
+            self.assertEqual(client.wait(10), status, f"{how}: {client.stderr()}")
+            for kind in ("exit-hidden", "exit-pagehide"):  # beacons: they may still be on their way
+                heard = self.site.wait_report(kind, lambda r: r["page"] == page["page"], timeout=5)
+                if kind == "exit-hidden":
+                    self.assertEqual(heard["data"]["visibility"], "hidden")
+                else:
+                    self.assertFalse(heard["data"]["persisted"], "the page is gone, not kept for Back")
+            before = (how, token)
+            pages.append(page["page"])
+        lost = sorted(cell for cell, there in kept.items() if not there)
+        self.assertEqual(len(kept), len(self.QUIT_PATHS) * len(MOMENTS) * len(STORES))
+        self.assertEqual(lost, [], "saves lost (way out, moment, store)")
+        heard = [sum(r["page"] == left for r in self.site.reports("exit-pagehide")) for left in pages]
+        self.assertEqual(heard, [1] * len(self.QUIT_PATHS), "each page heard pagehide once")
 
     def test_a_game_that_takes_long_to_leave_does_not_hold_the_run(self) -> None:
         client, main, page = self.start_game()
@@ -199,9 +243,6 @@ class FullScreenTest(GameTestCase):
             return viewport["w"], viewport["h"]
         self.wait_for(lambda: now() == size, 5, message=lambda: f"{what}: the page at {size} (is {now()})")
 
-    def full_screen_changes(self, page: dict) -> list[bool]:
-        return [e["element"] for e in self.game_events(page, "fullscreenchange")]
-
     def enter_window_full_screen(self, main: Window, page: dict) -> None:
         """F11 while the game leaves keys alone; it takes them all again afterwards."""
         self.site.run_js("game.consumeKeys = false; return true", page)
@@ -249,6 +290,27 @@ class FullScreenTest(GameTestCase):
         self.wait_for(lambda: self.full_screen_changes(page) == [True, False], 5,
                       message=lambda: f"Escape to leave full screen ({self.full_screen_changes(page)})")
         self.wait_size(page, WEB_VIEW, "after Escape")
+        self.assertTrue(client.running())
+
+    def test_one_escape_ends_both_element_full_screen_and_the_pointer_lock(self) -> None:
+        client, main, page = self.start_game()
+        locks = lambda: [r["data"]["locked"] for r in self.site.reports("pointer-lock") if r["page"] == page["page"]]
+        main.key("f")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True], 5, message="element full screen")
+        self.wait_size(page, self.x.screen_size, "element full screen")
+        width, height = self.x.screen_size
+        self.x.click(width // 2, height // 2)  # the game locks the pointer on a press
+        self.wait_for(lambda: locks() == [True], 5, message="the pointer lock")
+        heard = len(self.keys_heard(page))
+        main.key("Escape")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True, False], 5, message="Escape to leave full screen")
+        self.wait_for(lambda: locks() == [True, False], 5,
+                      message=lambda: f"the same Escape to end the lock (reports {locks()})")
+        self.wait_size(page, WEB_VIEW, "after Escape")
+        time.sleep(0.5)
+        # The game may hear that Escape (once), as it heard the second Escape that ended the lock before.
+        self.assertIn([k["key"] for k in self.keys_heard(page)[heard:]], ([], ["Escape"]))
+        self.assertEqual(self.full_screen_changes(page), [True, False])
         self.assertTrue(client.running())
 
     def test_f11_leaves_window_full_screen_even_from_a_game_that_takes_every_key(self) -> None:
@@ -310,6 +372,84 @@ class FullScreenTest(GameTestCase):
         self.wait_size(page, WEB_VIEW, "after window full screen")
         self.assertTrue(client.running())
 
+    def test_element_full_screen_over_window_full_screen_shows_escape_and_f11_leaves(self) -> None:
+        client, main, page = self.start_game()
+        self.enter_window_full_screen(main, page)
+        self.wait_for(lambda: self.hint_pixels() == 0, 8, message="the window's note to fade")
+        main.key("f")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True], 5, message="element full screen")
+        self.wait_for(lambda: self.hint_pixels() > 1000, 3, message="the Esc note over window full screen")
+        self.snap("element-over-window-full-screen-note")
+        heard = len(self.keys_heard(page))
+        main.key("F11")
+        self.wait_size(page, WEB_VIEW, "F11 out of both")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True, False], 5, message="element full screen ends")
+        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", main.net_wm_state())
+        self.assertNotIn("F11", [k["key"] for k in self.keys_heard(page)[heard:]], "F11 was the window's")
+        self.assertTrue(client.running())
+
+
+HANG = "setTimeout(() => { for (;;) {} }, 100); return true"
+
+
+class HungPageTest(GameTestCase):
+    """A game whose script never returns (for(;;){}) answers no key: the keys the window needs
+    still work, each after the short time the page has to answer, and Reload replaces the stuck
+    page with a working one."""
+
+    def full_screen(self, main: Window) -> bool:
+        return "_NET_WM_STATE_FULLSCREEN" in main.net_wm_state()
+
+    def hang_in_element_full_screen(self) -> tuple[Client, Window, dict]:
+        client, main, page = self.start_game()
+        main.key("f")
+        self.wait_for(lambda: self.full_screen_changes(page) == [True], 5, message="element full screen")
+        self.wait_for(lambda: self.full_screen(main), 5, message="the window full screen")
+        self.site.run_js(HANG, page)
+        time.sleep(0.5)
+        return client, main, page
+
+    def assert_reloaded_and_playing(self, main: Window, after: int) -> dict:
+        page = self.site.wait_page("/game", after=after, timeout=15)
+        main.key("a")
+        self.wait_for(lambda: [k["key"] for k in self.keys_heard(page)] == ["a"], 5,
+                      message="the reloaded game to hear a key")
+        return page
+
+    def test_escape_f11_and_reload_work_against_a_hung_page_in_element_full_screen(self) -> None:
+        client, main, page = self.hang_in_element_full_screen()
+        main.key("Escape")
+        self.wait_for(lambda: not self.full_screen(main), 3, message="Escape to leave full screen")
+        main.key("F11")
+        self.wait_for(lambda: self.full_screen(main), 3, message="F11 into window full screen")
+        main.key("F11")
+        self.wait_for(lambda: not self.full_screen(main), 3, message="F11 out of window full screen")
+        mark = self.site.last_seq()
+        main.key("F5")
+        self.assert_reloaded_and_playing(main, mark)
+        client.check_running()
+
+    def test_control_q_quits_a_hung_page_in_element_full_screen(self) -> None:
+        client, main, _ = self.hang_in_element_full_screen()
+        main.key("ctrl+q")
+        self.assertEqual(client.wait(8), 0, client.stderr())
+
+    def test_the_menu_reload_and_control_q_work_against_a_hung_page(self) -> None:
+        client, main, page = self.start_game()
+        self.site.run_js(HANG, page)
+        time.sleep(0.5)
+        mark = self.site.last_seq()
+        # F10 opens the menu bar; the View menu is the fourth, Reload its first item.
+        main.key("F10")
+        time.sleep(0.8)
+        self.x.key("Right", "Right", "Right")
+        time.sleep(0.3)
+        self.x.key("Down", "Return")
+        page = self.assert_reloaded_and_playing(main, mark)
+        self.site.run_js(HANG, page)
+        time.sleep(0.5)
+        main.key("ctrl+q")
+        self.assertEqual(client.wait(8), 0, client.stderr())
 
 class SoundTest(E2ETestCase):
     """A game's sound starts with the page, without a click, and the sound settings name the client."""

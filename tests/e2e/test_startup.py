@@ -58,6 +58,16 @@ class RevealTest(E2ETestCase):
         # Hidden for as long as the page is loading: the image is answered 2.5 s after the
         # site received its request (journal times are wall-clock times of this machine).
         image = self.site.wait_request("/slow-resource", timeout=10)
+        # Hidden, not held back: the engine runs the page as a visible one (its frames and its
+        # fetches at full speed), while the window itself is not on screen.
+        running = self.site.run_js(
+            "const start = performance.now(); let frames = 0;"
+            "await new Promise(done => { const tick = () => { frames += 1;"
+            " if (performance.now() - start < 500) requestAnimationFrame(tick); else done(); };"
+            " requestAnimationFrame(tick); });"
+            "return {visibility: document.visibilityState, hidden: document.hidden, frames}", ready)
+        self.assertEqual((running["visibility"], running["hidden"]), ("visible", False))
+        self.assertGreater(running["frames"], 10, "animation frames run before the reveal")
         while time.time() < image["t"] + 2.2:
             self.assertEqual(self.x.find(MAIN_TITLE, viewable=True), [],
                              "main window on screen before its page finished loading")

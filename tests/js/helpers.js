@@ -93,7 +93,10 @@ function installFakeHost(window, { key = TEST_KEY, handle = () => null, failFetc
       : Array.from(init.body);
     const call = { path: "fetch", url, cmd, payload, contentType, headers, init };
     host.calls.push(call);
-    if (headers["Kestrel-Invoke-Key"] !== key) return new Promise(() => {}); // no reply
+    // Another key: the host's empty "dropped" answer, which the transport must ignore.
+    if (headers["Kestrel-Invoke-Key"] !== key) {
+      return Promise.resolve(new Response(null, { status: 403, headers: { "Kestrel-Response": "dropped" } }));
+    }
     return reply(cmd, payload).then(({ ok, result }) => {
       let body = JSON.stringify(result === undefined ? null : result);
       let type = "application/json";
@@ -121,10 +124,16 @@ function installFakeHost(window, { key = TEST_KEY, handle = () => null, failFetc
       if (envelope.__KESTREL_INVOKE_KEY__ !== key) return;
       reply(envelope.cmd, envelope.payload).then(({ ok, result }) => {
         const id = ok ? envelope.callback : envelope.error;
-        setImmediate(() => window.__KESTREL_INTERNALS__.runCallback(id, result));
+        setImmediate(() => host.evaluate(replyScript(envelope.__KESTREL_DOCUMENT__, id, result)));
       });
     },
   };
+  // The host's fallback reply, as it evaluates it in whatever document the view holds by then.
+  const replyScript = (token, id, result) =>
+    `window.__KESTREL_INTERNALS__.isCurrentDocument(${JSON.stringify(token)})&&` +
+    `window.__KESTREL_INTERNALS__.runCallback(${id}, ${JSON.stringify(result === undefined ? null : result)})`;
+  host.replyScript = replyScript;
+  host.evaluate = (script) => window.eval(script);
   window.webkit = { messageHandlers: { ipc: handler } };
   host.handler = handler;
   return host;

@@ -126,7 +126,7 @@ describe("primary path", () => {
     assert.equal(Object.getPrototypeOf(call.init), null);
     assert.equal(Object.getPrototypeOf(call.headers), null);
     assert.deepEqual(Object.keys(call.headers),
-      ["X-Extra", "Content-Type", "Kestrel-Callback", "Kestrel-Error", "Kestrel-Invoke-Key"]);
+      ["X-Extra", "Content-Type", "Kestrel-Callback", "Kestrel-Error", "Kestrel-Invoke-Key", "Kestrel-Document"]);
     assert.equal(call.headers["Kestrel-Invoke-Key"], TEST_KEY);
     assert.equal(call.headers["Content-Type"], "application/json");
     assert.match(call.headers["Kestrel-Callback"], /^\d+$/);
@@ -179,6 +179,7 @@ describe("fallback path", () => {
     const [first, second] = page.host.calls;
     assert.deepEqual(Object.keys(first.envelope), [
       "cmd", "callback", "error", "payload", "options", "__KESTREL_INVOKE_KEY__", "__KESTREL_PAGE_ORIGIN__",
+      "__KESTREL_DOCUMENT__",
     ]);
     assert.equal(first.envelope.cmd, "plugin:app|version");
     assert.deepEqual(first.envelope.payload, { a: 1 });
@@ -214,6 +215,53 @@ describe("fallback path", () => {
     for (const [name, source] of hostScripts()) runScript(page.dom, name, source);
     await page.window.__KESTREL_INTERNALS__.invoke("plugin:app|name");
     assert.equal(page.host.calls[0].envelope.__KESTREL_PAGE_ORIGIN__, "null");
+  });
+});
+
+describe("calls and replies belong to their document", () => {
+  const settled = (p) => Promise.race([p.then(() => "settled", () => "settled"), tick(50).then(() => "pending")]);
+
+  it("sends one token of its own per document, the same on both paths, that no caller header replaces", async () => {
+    const pages = [hostPage(), hostPage()];
+    const tokens = [];
+    for (const page of pages) {
+      const invoke = page.window.__KESTREL_INTERNALS__.invoke;
+      await invoke("plugin:app|name", {}, { headers: { "kestrel-document": "forged", "Kestrel-Document": "forged" } });
+      page.host.failFetch = true;
+      await invoke("plugin:app|name");
+      const [primary, fallback] = page.host.calls;
+      assert.match(primary.headers["Kestrel-Document"], /^[0-9a-f]{32}$/);
+      assert.equal(Object.keys(primary.headers).filter((n) => n.toLowerCase() === "kestrel-document").length, 1);
+      assert.equal(fallback.envelope.__KESTREL_DOCUMENT__, primary.headers["Kestrel-Document"]);
+      tokens.push(primary.headers["Kestrel-Document"]);
+    }
+    assert.notEqual(tokens[0], tokens[1]);
+  });
+
+  it("runs a fallback reply only in the document that asked, whatever the page does to the guard", async () => {
+    const page = hostPage({ failFetch: true });
+    const w = page.window;
+    const internals = w.__KESTREL_INTERNALS__;
+    page.host.handle = () => new Promise(() => {});  // the test answers itself
+    const pending = internals.invoke("plugin:app|version");
+    await tick();
+    const { callback, __KESTREL_DOCUMENT__: token } = page.host.calls[0].envelope;
+    // A later document (another token) or a page's own guard gets nothing.
+    assert.throws(() => { "use strict"; internals.isCurrentDocument = () => true; });
+    assert.equal(Object.getOwnPropertyDescriptor(internals, "isCurrentDocument").configurable, false);
+    page.host.evaluate(page.host.replyScript("0".repeat(32), callback, "for the page before"));
+    assert.equal(await settled(pending), "pending");
+    assert.deepEqual(page.warnings, [[FAILOVER]], "not even the unknown-callback warning");
+    page.host.evaluate(page.host.replyScript(token, callback, "ok"));
+    assert.equal(await pending, "ok");
+  });
+
+  it("leaves a call the host dropped pending, without failing over", async () => {
+    const page = hostPage({ scriptOptions: { key: "another key 00000000" } });
+    const call = page.window.__KESTREL_INTERNALS__.invoke("plugin:app|version");
+    assert.equal(await settled(call), "pending");
+    assert.deepEqual(page.warnings, []);
+    assert.deepEqual(page.host.calls.map((c) => c.path), ["fetch"], "no resend on the fallback path");
   });
 });
 

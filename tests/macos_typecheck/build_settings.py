@@ -19,7 +19,7 @@ import re
 import sys
 from pathlib import Path
 
-MINIMUM = os.environ.get("PLAYNOOK_MACOS_MINIMUM_SYSTEM", "10.13")
+MINIMUM = (os.environ.get("PLAYNOOK_MACOS_MINIMUM_SYSTEM") or "10.13")
 # GitHub's hosted Intel macOS runners; every other macOS label (macos-14, macos-15, macos-latest,
 # the -xlarge ones) is an Apple-silicon machine.
 INTEL_LABELS = {"macos-13", "macos-13-large", "macos-14-large", "macos-15-large", "macos-15-intel"}

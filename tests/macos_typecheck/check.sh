@@ -18,6 +18,8 @@
 #                          the class's own @interface, a protocol it adopts or a superclass (a
 #                          misspelled optional delegate method or override compiles but is never
 #                          called)
+#   --sends                with --apple: hold every message each source sends to the table of the
+#                          Apple API (apple_api.py reads clang's AST of the source)
 #   --expect-error REGEX   the single source must fail with an error matching REGEX
 #   --objects DIR          compile each source to DIR/NAME.o instead of checking its syntax (for
 #                          link_check.sh, which reads the objects' symbols)
@@ -28,6 +30,7 @@ apple=""
 methods=""
 objects=""
 libcxx=""
+sends=""
 project_flags=(-fobjc-arc -Werror -Wall -Wextra)
 while [[ ${1:-} == --* ]]; do
   case $1 in
@@ -35,6 +38,7 @@ while [[ ${1:-} == --* ]]; do
     --flags) read -r -a project_flags <<<"$2"; shift 2 ;;
     --apple) apple=1; shift ;;
     --libcxx) apple=1; libcxx=1; shift ;;
+    --sends) apple=1; sends=1; shift ;;
     --methods) methods=1; shift ;;
     --objects) objects=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -121,13 +125,17 @@ compile() {
   [[ -z $objects ]] || mode=(-c -o "$objects/$(basename "${1%.*}").o")
   "$compiler" -std=c++20 "${mode[@]}" -x objective-c++ "${target[@]}" -fblocks "${project_flags[@]}" \
     -I "$here/stand_in" "${libraries[@]}" "${flags[@]}" -isystem "$shims" -idirafter "$gcc_include" \
-    -I "$repo" "$1"
+    -I "$repo" "$@"
 }
 
 # The source itself, or for --methods a probe made from it: before each @implementation, for
 # each method it defines, a message send that only compiles where the method is declared for its
 # class (method_probe.py says why).
 check() {
+  if [[ -n $sends ]]; then
+    compile "$1" -Xclang -ast-dump | python3 "$here/apple_api.py" sends --source "$1"
+    return
+  fi
   if [[ -z $methods ]]; then
     compile "$1"
     return
@@ -154,13 +162,31 @@ if [[ -n $expect_error ]]; then
 fi
 
 [[ -z $objects ]] || mkdir -p "$objects"
-status=0
-for source in "$@"; do
-  if check "$source"; then
-    echo "ok: $source"
+# Two sources at a time (what CI has), each source's output kept together.
+logs=$work/logs
+mkdir -p "$logs"
+check_one() {
+  if check "$1" >"$logs/$(basename "$1").log" 2>&1; then
+    cat "$logs/$(basename "$1").log"
+    echo "ok: $1"
   else
-    echo "FAIL: $source"
-    status=1
+    cat "$logs/$(basename "$1").log"
+    echo "FAIL: $1"
+    return 1
   fi
+}
+status=0
+running=0
+for source in "$@"; do
+  if ((running >= ${PLAYNOOK_CHECK_JOBS:-2})); then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  check_one "$source" &
+  running=$((running + 1))
+done
+while ((running > 0)); do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status

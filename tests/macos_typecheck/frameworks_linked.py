@@ -69,7 +69,7 @@ def too_strong(cmakelists, minimum):
 
 def main():
     arguments = sys.argv[1:]
-    minimum = os.environ.get("PLAYNOOK_MACOS_MINIMUM_SYSTEM", "10.13")
+    minimum = (os.environ.get("PLAYNOOK_MACOS_MINIMUM_SYSTEM") or "10.13")
     if arguments[:1] == ["--minimum"]:
         minimum, arguments = arguments[1], arguments[2:]
     if len(arguments) < 2:

@@ -58,7 +58,7 @@ def unnoted(path, minimum):
 
 def main():
     arguments = sys.argv[1:]
-    minimum = os.environ.get("PLAYNOOK_MACOS_MINIMUM_SYSTEM", "10.13")
+    minimum = (os.environ.get("PLAYNOOK_MACOS_MINIMUM_SYSTEM") or "10.13")
     if arguments[:1] == ["--minimum"]:
         minimum, arguments = arguments[1], arguments[2:]
     if not arguments:

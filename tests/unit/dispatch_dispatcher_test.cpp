@@ -133,9 +133,10 @@ class DispatchTest : public ::testing::Test {
                           replies_.respond_for(id));
   }
 
+  // What was written so far (the check holds a descriptor of the pipe of its own, so the pipe
+  // never reaches its end while the dispatcher lives).
   std::string stderr_lines() {
-    ::close(report_[1]);
-    report_[1] = ::open("/dev/null", O_WRONLY);
+    ::fcntl(report_[0], F_SETFL, ::fcntl(report_[0], F_GETFL) | O_NONBLOCK);
     std::string out;
     char buffer[4096];
     for (ssize_t n; (n = ::read(report_[0], buffer, sizeof buffer)) > 0;)

@@ -1,6 +1,9 @@
 // The invoke-key test and its one standard-error line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <string>
 #include <thread>
@@ -22,9 +25,10 @@ class Pipe {
     if (fds_[1] >= 0) ::close(fds_[1]);
   }
   int write_end() const { return fds_[1]; }
+  // What was written so far: a writer may hold a descriptor of the pipe of its own, so the pipe
+  // does not end when this one closes.
   std::string drain() {
-    ::close(fds_[1]);
-    fds_[1] = -1;
+    ::fcntl(fds_[0], F_SETFL, ::fcntl(fds_[0], F_GETFL) | O_NONBLOCK);
     std::string out;
     char buffer[4096];
     for (ssize_t n; (n = ::read(fds_[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
@@ -81,6 +85,46 @@ TEST(TransportInvokeKey, CheckWritesOneLinePerMismatchOnly) {
   EXPECT_EQ(out.find(kKey), std::string::npos);
 }
 
+// The count each line stands for: 1 for a mismatch line, N for a summary of N held back.
+std::size_t lines_told(const std::string& out) {
+  const std::string mismatch = "__KESTREL_INVOKE_KEY__ expected [redacted] but received ";
+  const std::string summary = "__KESTREL_INVOKE_KEY__ mismatch: ";
+  std::size_t told = 0;
+  for (std::size_t start = 0; start < out.size();) {
+    const auto end = out.find('\n', start);
+    EXPECT_NE(end, std::string::npos) << "a line cut short";
+    if (end == std::string::npos) break;
+    const auto line = out.substr(start, end - start);
+    if (line.starts_with(summary)) {
+      const auto held = std::stoul(line.substr(summary.size()));
+      EXPECT_EQ(line + "\n", invoke_key_summary_line(held));
+      told += held;
+    } else {
+      EXPECT_TRUE(line.starts_with(mismatch)) << line;
+      ++told;
+    }
+    start = end + 1;
+  }
+  return told;
+}
+
+TEST(TransportInvokeKey, AFloodWritesAFewLinesASecondThenOneSummaryLinePerSecond) {
+  Pipe pipe;
+  const InvokeKeyCheck check(std::string(kKey), pipe.write_end());
+  for (int i = 0; i < 1000; ++i) EXPECT_FALSE(check.check("guess " + std::to_string(i)));
+  check.write_summary(InvokeKeyCheck::Clock::now() + std::chrono::seconds(2));
+  const auto out = pipe.drain();
+  EXPECT_EQ(lines_told(out), 1000u) << "every mismatch is either written or counted";
+  const auto first = out.substr(0, out.find("__KESTREL_INVOKE_KEY__ mismatch: "));
+  std::string expected;
+  for (std::size_t i = 0; i < InvokeKeyCheck::kLinesPerSecond; ++i)
+    expected += invoke_key_mismatch_line(kKey, "guess " + std::to_string(i));
+  EXPECT_EQ(first, expected) << "the first lines of the second are written as they are";
+  EXPECT_LT(out.size(), 2000u) << out;
+  EXPECT_EQ(invoke_key_summary_line(995),
+            "__KESTREL_INVOKE_KEY__ mismatch: 995 more lines not written in the last second\n");
+}
+
 TEST(TransportInvokeKey, LinesFromManyThreadsDoNotInterleave) {
   Pipe pipe;
   const InvokeKeyCheck check(std::string(kKey), pipe.write_end());
@@ -94,17 +138,24 @@ TEST(TransportInvokeKey, LinesFromManyThreadsDoNotInterleave) {
       });
     }
   }
-  const auto out = pipe.drain();
-  std::size_t lines = 0;
-  for (std::size_t start = 0; start < out.size(); ++lines) {
-    const auto end = out.find('\n', start);
-    ASSERT_NE(end, std::string::npos);
-    const auto line = out.substr(start, end - start);
-    const char c = line.back();
-    EXPECT_EQ(line, "__KESTREL_INVOKE_KEY__ expected [redacted] but received " + std::string(40, c));
-    start = end + 1;
+  check.write_summary(InvokeKeyCheck::Clock::now() + std::chrono::seconds(2));
+  EXPECT_EQ(lines_told(pipe.drain()), std::size_t{kThreads * kEach});
+}
+
+TEST(TransportInvokeKey, AFullStreamDropsTheLineInsteadOfWaiting) {
+  Pipe pipe;
+  // Fill the pipe as a reader that never reads would leave it.
+  const int flags = ::fcntl(pipe.write_end(), F_GETFL);
+  ASSERT_EQ(::fcntl(pipe.write_end(), F_SETFL, flags | O_NONBLOCK), 0);
+  const std::string block(4096, 'z');
+  while (::write(pipe.write_end(), block.data(), block.size()) > 0) {
   }
-  EXPECT_EQ(lines, std::size_t{kThreads * kEach});
+  ASSERT_EQ(::fcntl(pipe.write_end(), F_SETFL, flags), 0) << "the check finds the descriptor blocking";
+  const InvokeKeyCheck check(std::string(kKey), pipe.write_end());
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(check.check("guess"));  // would block here for ever
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(::fcntl(pipe.write_end(), F_GETFL) & O_NONBLOCK, 0) << "the shared descriptor's flags are left alone";
 }
 
 TEST(TransportInvokeKey, ClosedReportDescriptorIsHarmless) {

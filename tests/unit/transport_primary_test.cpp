@@ -23,14 +23,25 @@ access::AccessTableData table_data() {
   return data;
 }
 
-Headers headers(std::optional<std::string> key, std::string content_type) {
+// A call's head; each call has identifiers of its own unless `callback` names them.
+Headers headers(std::optional<std::string> key, std::string content_type, std::optional<std::uint32_t> callback = {},
+                std::string document = "doc-1") {
+  static std::uint32_t next = 100;
+  const std::uint32_t id = callback.value_or(next += 2);
   Headers result;
   result.add("Content-Type", std::move(content_type));
-  result.add("Kestrel-Callback", "1");
-  result.add("Kestrel-Error", "2");
+  result.add("Kestrel-Callback", std::to_string(id));
+  result.add("Kestrel-Error", std::to_string(id + 1));
   if (key) result.add("Kestrel-Invoke-Key", std::move(*key));
   result.add("Origin", "kestrel://localhost");
+  result.add("Kestrel-Document", std::move(document));
   return result;
+}
+
+std::string header(const backend::SchemeReply& reply, std::string_view name) {
+  for (const auto& [n, v] : reply.headers)
+    if (n == name) return v;
+  return {};
 }
 
 std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -43,6 +54,7 @@ class PrimaryPath : public ::testing::Test {
     registry.add(
         "test", "echo",
         [this](const commands::CommandContext&, const commands::Payload& payload) -> Expected<commands::Reply> {
+          ++runs_;
           if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&payload)) {
             received_data_ = bytes->data();
             return commands::Reply::bytes(*bytes);
@@ -73,6 +85,7 @@ class PrimaryPath : public ::testing::Test {
   access::AccessTable table_;
   std::unique_ptr<HostCalls> calls_;
   int reads_ = 0;
+  int runs_ = 0;
   std::size_t limit_ = 0;
   const std::uint8_t* sent_data_ = nullptr;
   const std::uint8_t* received_data_ = nullptr;
@@ -83,19 +96,26 @@ TEST_F(PrimaryPath, WrongOrMissingKeyReadsNoBody) {
   const std::vector<std::uint8_t> body(1024, 'x');
   post(headers("not the key", "application/octet-stream"), body);
   EXPECT_EQ(reads_, 0);
-  EXPECT_TRUE(replies_.empty()) << "a call with another key gets no reply";
+  // No reply to the page's call, but the engine's request is finished at once, empty, with the
+  // answer the page's transport ignores: nothing of it is held.
+  ASSERT_EQ(replies_.size(), 1u);
+  EXPECT_EQ(replies_[0].status, 403);
+  EXPECT_TRUE(replies_[0].body.empty());
+  EXPECT_EQ(header(replies_[0], "Kestrel-Response"), "dropped");
+  EXPECT_EQ(header(replies_[0], "Access-Control-Allow-Origin"), "kestrel://localhost");
 
   post(headers(std::nullopt, "application/octet-stream"), body);
   EXPECT_EQ(reads_, 0);
-  ASSERT_EQ(replies_.size(), 1u);
-  EXPECT_EQ(replies_[0].status, 400);
-  EXPECT_EQ(text(replies_[0].body), "missing Kestrel-Invoke-Key header");
+  ASSERT_EQ(replies_.size(), 2u);
+  EXPECT_EQ(replies_[1].status, 400);
+  EXPECT_EQ(text(replies_[1].body), "missing Kestrel-Invoke-Key header");
 
   // An unsupported content type is refused from the head alone, too.
   post(headers(std::string(kKey), "text/plain"), body);
   EXPECT_EQ(reads_, 0);
-  ASSERT_EQ(replies_.size(), 2u);
-  EXPECT_EQ(replies_[1].status, 415);
+  ASSERT_EQ(replies_.size(), 3u);
+  EXPECT_EQ(replies_[2].status, 415);
+  EXPECT_EQ(runs_, 0);
 }
 
 TEST_F(PrimaryPath, BodiesOverTheLimitAreRefusedWhateverTheirType) {
@@ -129,6 +149,36 @@ TEST_F(PrimaryPath, BodyIsReadOnceAndMovedToTheCommand) {
   post(headers(std::string(kKey), "application/json"), std::vector<std::uint8_t>{'[', '7', ']'});
   ASSERT_EQ(replies_.size(), 2u);
   EXPECT_EQ(text(replies_[1].body), "[7]");
+}
+
+// A call runs once per document, whichever path repeats it: a resend on the fallback path after
+// the primary request failed in the page (window.stop()) is not run when the primary one arrived.
+TEST_F(PrimaryPath, ACallRunsOncePerDocumentOnEitherPath) {
+  const std::vector<std::uint8_t> body{'[', '1', ']'};
+  post(headers(std::string(kKey), "application/json", 7), body);
+  post(headers(std::string(kKey), "application/json", 7), body);
+  ASSERT_EQ(replies_.size(), 2u);
+  EXPECT_EQ(replies_[0].status, 200);
+  EXPECT_EQ(header(replies_[1], "Kestrel-Response"), "dropped");
+  EXPECT_EQ(reads_, 1) << "the repeat's body is not read";
+  EXPECT_EQ(runs_, 1);
+
+  const auto envelope = [](std::uint32_t callback, const char* document) {
+    return R"({"cmd":"plugin:test|echo","callback":)" + std::to_string(callback) + R"(,"error":)" +
+           std::to_string(callback + 1) + R"(,"payload":[1],"options":{"customProtocolIpcBlocked":true},)" +
+           R"("__KESTREL_INVOKE_KEY__":")" + std::string(kKey) +
+           R"(","__KESTREL_PAGE_ORIGIN__":"kestrel://localhost","__KESTREL_DOCUMENT__":")" + document + R"("})";
+  };
+  calls_->on_script_message(envelope(7, "doc-1"), "main", "kestrel://localhost/");
+  EXPECT_EQ(runs_, 1) << "the resend of a call that arrived";
+  calls_->on_script_message(envelope(9, "doc-1"), "main", "kestrel://localhost/");
+  EXPECT_EQ(runs_, 2) << "a resend whose primary request never arrived runs";
+  calls_->on_script_message(envelope(9, "doc-1"), "main", "kestrel://localhost/");
+  EXPECT_EQ(runs_, 2);
+  calls_->on_script_message(envelope(7, "doc-2"), "main", "kestrel://localhost/");
+  EXPECT_EQ(runs_, 3) << "the next document's own call";
+  post(headers(std::string(kKey), "application/json", 7, "doc-2"), body);
+  EXPECT_EQ(runs_, 3) << "and its repeat on the other path";
 }
 
 }  // namespace

@@ -62,36 +62,43 @@ TEST(TransportReply, TransportErrorKeepsItsStatus) {
 TEST(TransportReply, InvalidUtf8InAJsonReplyDoesNotThrow) {
   const auto reply = Reply::json(std::string("a\xff"));
   EXPECT_EQ(body_text(transport::http_response(reply, std::nullopt)), "\"a\xef\xbf\xbd\"");
-  EXPECT_EQ(transport::fallback_reply_script(1, reply), "window.__KESTREL_INTERNALS__.runCallback(1, \"a\\ufffd\")");
+  EXPECT_EQ(transport::fallback_reply_script(1, reply, "d"),
+            "window.__KESTREL_INTERNALS__.isCurrentDocument(\"d\")&&window.__KESTREL_INTERNALS__.runCallback(1, "
+            "\"a\\ufffd\")");
 }
 
-TEST(TransportReply, FallbackScriptIsSafeForAnyPayload) {
+TEST(TransportReply, FallbackScriptIsSafeForAnyPayloadAndToken) {
+  constexpr std::string_view kGuard =
+      R"(window.__KESTREL_INTERNALS__.isCurrentDocument("0f3a")&&window.__KESTREL_INTERNALS__.runCallback()";
   struct Case {
     std::uint32_t id;
     Reply reply;
-    std::string script;
+    std::string script;  // after the guard
   };
   const std::vector<Case> cases = {
-      {4294967295u, Reply::json({{"ok", true}}),
-       R"(window.__KESTREL_INTERNALS__.runCallback(4294967295, {"ok":true}))"},
-      {3, Reply::error("Command plugin:x|y not allowed by ACL"),
-       R"(window.__KESTREL_INTERNALS__.runCallback(3, "Command plugin:x|y not allowed by ACL"))"},
+      {4294967295u, Reply::json({{"ok", true}}), R"(4294967295, {"ok":true}))"},
+      {3, Reply::error("Command plugin:x|y not allowed by ACL"), R"(3, "Command plugin:x|y not allowed by ACL"))"},
       {3, Reply::error("quote \" backslash \\ newline \n </script>"),
-       R"(window.__KESTREL_INTERNALS__.runCallback(3, "quote \" backslash \\ newline \n </script>"))"},
-      {5, Reply::json("\xe2\x80\xa8 line\xe2\x80\xa9sep \xc3\xa9"),
-       R"(window.__KESTREL_INTERNALS__.runCallback(5, "\u2028 line\u2029sep \u00e9"))"},
-      {4, Reply::error("caf\xc3\xa9 \x7f bad\xff"),
-       R"(window.__KESTREL_INTERNALS__.runCallback(4, "caf\u00e9 \u007f bad\ufffd"))"},
-      {6, Reply::bytes({0, 1, 255}), R"(window.__KESTREL_INTERNALS__.runCallback(6, [0,1,255]))"},
-      {7, Reply::json(std::string("\0)\x1b", 3)), R"(window.__KESTREL_INTERNALS__.runCallback(7, "\u0000)\u001b"))"},
+       R"(3, "quote \" backslash \\ newline \n </script>"))"},
+      {5, Reply::json("\xe2\x80\xa8 line\xe2\x80\xa9sep \xc3\xa9"), R"(5, "\u2028 line\u2029sep \u00e9"))"},
+      {4, Reply::error("caf\xc3\xa9 \x7f bad\xff"), R"(4, "caf\u00e9 \u007f bad\ufffd"))"},
+      {6, Reply::bytes({0, 1, 255}), R"(6, [0,1,255]))"},
+      {7, Reply::json(std::string("\0)\x1b", 3)), R"(7, "\u0000)\u001b"))"},
+  };
+  const auto plain_ascii = [](const std::string& script) {
+    return std::all_of(script.begin(), script.end(), [](char ch) {
+      return static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7f;
+    });
   };
   for (const auto& c : cases) {
-    const auto script = transport::fallback_reply_script(c.id, c.reply);
-    EXPECT_EQ(script, c.script);
-    EXPECT_TRUE(std::all_of(script.begin(), script.end(), [](char ch) {
-      return static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7f;
-    })) << script;
+    const auto script = transport::fallback_reply_script(c.id, c.reply, "0f3a");
+    EXPECT_EQ(script, std::string(kGuard) + c.script);
+    EXPECT_TRUE(plain_ascii(script)) << script;
   }
+  // A token is a string literal whatever it holds.
+  EXPECT_EQ(transport::fallback_reply_script(1, Reply::json(nullptr), "\")&&alert(1)//\n\xff"),
+            R"(window.__KESTREL_INTERNALS__.isCurrentDocument("\")&&alert(1)//\n\ufffd")&&)"
+            R"(window.__KESTREL_INTERNALS__.runCallback(1, null))");
 }
 
 TEST(TransportReply, CallbackFollowsTheOutcome) {

@@ -42,6 +42,7 @@
   const stringSlice = String.prototype.slice;
   const stringTrim = String.prototype.trim;
   const promiseThen = Promise.prototype.then;
+  const defineProperty = Object.defineProperty;
   const consoleObject = console;
   const consoleWarn = console.warn;
   // The document's origin, through the window's own getter: "null" for an opaque origin (a
@@ -52,6 +53,8 @@
   const nativeFetch = typeof window.fetch === "function" ? window.fetch : undefined;
   const ipcPost = window.ipc ? window.ipc.postMessage : undefined;
   const internals = window.__KESTREL_INTERNALS__;
+  const cryptoObject = window.crypto;
+  const getRandomValues = cryptoObject && cryptoObject.getRandomValues;
 
   // Reply readers, taken from the engine's Response and Headers when it has them.
   const ResponseProto = typeof Response === "function" ? Response.prototype : undefined;
@@ -64,9 +67,30 @@
   const IPC_FN = "__KESTREL_TO_IPC_KEY__";
   const FAILOVER_WARNING =
     "IPC custom protocol failed, Kestrel will now use the postMessage interface instead";
-  const CONTROL_HEADERS = ["content-type", "kestrel-callback", "kestrel-error", "kestrel-invoke-key"];
+  const CONTROL_HEADERS = [
+    "content-type", "kestrel-callback", "kestrel-error", "kestrel-invoke-key", "kestrel-document",
+  ];
+  // The host's answer to a call it does not run (another key, or a call it ran already): no reply.
+  const DROPPED = "dropped";
 
   let primaryFailed = false;
+
+  // This document's own token, sent with each of its calls: a reply the host evaluates in the
+  // view reaches this document's callbacks only when it carries the token (a reply for the
+  // document before a navigation finds another one there), and the host runs each document's
+  // call once by it. Drawn here, held only in this closure.
+  function drawToken() {
+    const bytes = new NativeUint8Array(16);
+    if (typeof getRandomValues === "function") {
+      apply(getRandomValues, cryptoObject, [bytes]);
+    } else {
+      for (let i = 0; i < bytes.length; i++) bytes[i] = (Math.random() * 256) | 0;
+    }
+    let text = "";
+    for (let i = 0; i < bytes.length; i++) text += (bytes[i] < 16 ? "0" : "") + bytes[i].toString(16);
+    return text;
+  }
+  const documentToken = drawToken();
 
   // ---- payload serialisation ------------------------------------------------------------
 
@@ -215,6 +239,7 @@
       (body.bytes ? ",\"payloadType\":\"bytes\"" : "") +
       ",\"__KESTREL_INVOKE_KEY__\":" + quote(invokeKey) +
       ",\"__KESTREL_PAGE_ORIGIN__\":" + quote(pageOrigin()) +
+      ",\"__KESTREL_DOCUMENT__\":" + quote(documentToken) +
       "}";
     apply(ipcPost, undefined, [text]);
   }
@@ -245,7 +270,9 @@
     let ok;
     let pending;
     try {
-      ok = readHeader(response, "Kestrel-Response") === "ok";
+      const outcome = readHeader(response, "Kestrel-Response");
+      if (outcome === DROPPED) return;  // not answered: the promise stays pending
+      ok = outcome === "ok";
       pending = readBody(response, mediaType(readHeader(response, "Content-Type")));
     } catch (err) {
       deliver(call.error, toText(err));
@@ -276,6 +303,7 @@
     headers["Kestrel-Callback"] = toText(call.callback);
     headers["Kestrel-Error"] = toText(call.error);
     headers["Kestrel-Invoke-Key"] = invokeKey;
+    headers["Kestrel-Document"] = documentToken;
 
     const init = objectCreate(null);
     init.method = "POST";
@@ -321,4 +349,8 @@
   }
 
   internals.postMessage = postMessage;
+  // The guard of the host's fallback replies; fixed, so no page script can answer for it.
+  defineProperty(internals, "isCurrentDocument", {
+    value: function isCurrentDocument(token) { return token === documentToken; },
+  });
 })

@@ -46,7 +46,7 @@ typedef NS_ENUM(NSInteger, NSWindowTitleVisibility) {
 
 @interface NSWindow (StandInNewerAPI)
 - (void)performWindowDragWithEvent:(NSEvent*)event API_AVAILABLE(macos(10.11));
-- (void)setStyleMask:(NSWindowStyleMask)styleMask;  // macOS 10.6
+- (void)setStyleMask:(NSWindowStyleMask)styleMask;  // macOS 10.0
 @property NSWindowTitleVisibility titleVisibility API_AVAILABLE(macos(10.10));
 @property BOOL titlebarAppearsTransparent API_AVAILABLE(macos(10.10));
 @property(readonly) NSRect contentLayoutRect API_AVAILABLE(macos(10.10));

@@ -82,9 +82,16 @@ typedef NS_ENUM(NSInteger, WKUserScriptInjectionTime) {
 + (WKWebsiteDataStore*)defaultDataStore;  // macOS 10.11
 @end
 
+typedef NS_ENUM(NSInteger, WKInactiveSchedulingPolicy) {
+  WKInactiveSchedulingPolicySuspend,
+  WKInactiveSchedulingPolicyThrottle,
+  WKInactiveSchedulingPolicyNone,
+} API_AVAILABLE(macos(14.0));
+
 @interface WKPreferences : NSObject <NSSecureCoding>
 @property(nonatomic) BOOL javaScriptCanOpenWindowsAutomatically;  // macOS 10.10
 @property(nonatomic, getter=isElementFullscreenEnabled) BOOL elementFullscreenEnabled API_AVAILABLE(macos(12.3));
+@property(nonatomic) WKInactiveSchedulingPolicy inactiveSchedulingPolicy API_AVAILABLE(macos(14.0));
 @end
 
 typedef NS_OPTIONS(NSUInteger, WKAudiovisualMediaTypes) {
