@@ -169,6 +169,35 @@ class ExitTest(GameTestCase):
         self.assertEqual(client.wait(4), 0, client.stderr())
 
 
+class DownloadNoteTest(GameTestCase):
+    def note_pixels(self, main: Window) -> int:
+        """The note's light text below the menu bar at the top middle of the window (the game
+        paints its canvas in saturated colours, never near white)."""
+        image = main.screenshot()
+        return image.crop(image.width // 2 - 250, 30, 500, 70).count(lambda r, g, b: min(r, g, b) > 200)
+
+    def test_a_download_says_it_is_not_saved_and_leaves_the_game_alone(self) -> None:
+        client, main, page = self.start_game()
+        self.site.run_js("game.consumeKeys = false; window.playing = 'level 3'; return true", page)
+        self.assertEqual(self.note_pixels(main), 0, "no note before")
+        save = ("const a = document.createElement('a'); a.download = 'save.json';"
+                "a.href = URL.createObjectURL(new Blob(['{}'], {type: 'application/json'}));"
+                "document.body.appendChild(a); a.click(); return true")
+        self.site.run_js(save, page)
+        self.wait_for(lambda: self.note_pixels(main) > 100, 5, message="the note that downloads are not saved")
+        self.snap("download-note")
+        frames = self.site.run_js("return game.frames", page)
+        geometry = main.geometry()
+        main.click(geometry.width // 2, 60)  # on the note: the game locks the pointer on a press
+        self.wait_for(lambda: any(r["page"] == page["page"] for r in self.site.reports("pointer-lock")), 5,
+                      message="the press to reach the game through the note")
+        self.wait_for(lambda: self.note_pixels(main) == 0, 8, message="the note to fade")
+        self.assertEqual(self.site.run_js("return window.playing", page), "level 3", "the game was left alone")
+        self.assertGreater(self.site.run_js("return game.frames", page), frames, "the game kept running")
+        self.assertEqual(list(client.home.path.rglob("save.json*")), [], "nothing saved")
+        self.assertTrue(client.running())
+
+
 class FirstLayoutTest(GameTestCase):
     def test_the_game_starts_at_the_size_it_is_shown_at_and_hears_the_reveal(self) -> None:
         client, main, page = self.start_game()
