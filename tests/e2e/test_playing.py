@@ -101,6 +101,33 @@ class KeysTest(GameTestCase):
         self.assertEqual(self.keys_heard(page)[-1]["code"], "KeyQ", "the game saw Control+Q first")
 
 
+class ModifierKeyUpTest(GameTestCase):
+    def test_a_modifier_key_is_up_on_its_own_keyup_and_other_keys_keep_theirs(self) -> None:
+        client, main, page = self.start_game()
+        self.site.run_js("game.consumeKeys = false; return true", page)
+        after = self.site.last_seq()
+        # Each modifier alone, then a letter with Control held: its keyup still says Control is down.
+        for key in ("ctrl", "shift", "alt", "super"):
+            main.key(key)
+        self.x.xdotool("keydown", "ctrl")
+        self.x.xdotool("key", "b")
+        self.x.xdotool("keyup", "ctrl")
+        expected = {"Control": {"ctrl": False}, "Shift": {"shift": False}, "Alt": {"alt": False},
+                    "Meta": {"meta": False}, "b": {"ctrl": True}}
+
+        def ups() -> dict:
+            return {r["data"]["key"]: r["data"] for r in self.site.reports("keyup")
+                    if r["page"] == page["page"] and r["seq"] > after}
+        self.wait_for(lambda: {"Control", "Shift", "Alt", "b"} <= set(ups()), 5,
+                      message=lambda: f"the keyups (got {ups()})")
+        for key, flags in expected.items():
+            if key not in ups():
+                continue  # no Meta keysym on this display's keymap
+            for flag, value in flags.items():
+                self.assertEqual(ups()[key][flag], value, f"{flag} on the keyup of {key}: {ups()[key]}")
+        self.assertTrue(client.running())
+
+
 class ExitTest(GameTestCase):
     # Every way out, as the player or the system takes it, with the exit status it ends with: a
     # signal still ends the run as that signal, after the pages have left.
