@@ -15,6 +15,7 @@
 #include "backends/gtk/scheme_assets.h"
 #include "backends/gtk/window_menu_bar.h"
 #include "runtime/backend_rules/placement.h"
+#include "runtime/base/main_thread.h"
 #include "runtime/host/app_handle.h"
 
 namespace playnook::backend::gtk {
@@ -151,6 +152,7 @@ WindowRecord* GtkBackend::find(WebKitWebView* view) {
 }
 
 Status GtkBackend::show_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   gtk_widget_show(GTK_WIDGET(record->window));
@@ -158,6 +160,7 @@ Status GtkBackend::show_window(std::string_view label) {
 }
 
 Status GtkBackend::focus_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   if (launch_) {
@@ -171,6 +174,7 @@ Status GtkBackend::focus_window(std::string_view label) {
 }
 
 Status GtkBackend::close_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   // As a user's close request: delete-event, then destruction (nothing intercepts it).
@@ -179,6 +183,7 @@ Status GtkBackend::close_window(std::string_view label) {
 }
 
 Status GtkBackend::hide_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   gtk_widget_hide(GTK_WIDGET(record->window));
@@ -186,6 +191,7 @@ Status GtkBackend::hide_window(std::string_view label) {
 }
 
 Status GtkBackend::start_dragging(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   GdkDisplay* display = gdk_display_get_default();
@@ -197,6 +203,7 @@ Status GtkBackend::start_dragging(std::string_view label) {
 }
 
 Status GtkBackend::toggle_maximize(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   if (gtk_window_is_maximized(record->window))
@@ -207,6 +214,7 @@ Status GtkBackend::toggle_maximize(std::string_view label) {
 }
 
 Status GtkBackend::evaluate_script(std::string_view label, const std::string& script) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   webkit_web_view_evaluate_javascript(record->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
@@ -314,6 +322,7 @@ void GtkBackend::create_web_context() {
 }
 
 Status GtkBackend::create_window(const WindowSettings& settings) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (find(settings.label)) return Error{"a window labelled `" + settings.label + "` already exists"};
   auto record = std::make_unique<WindowRecord>();
   record->backend = this;
