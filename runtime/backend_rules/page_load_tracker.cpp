@@ -1,8 +1,11 @@
 #include "runtime/backend_rules/page_load_tracker.h"
 
+#include "runtime/base/main_thread.h"
+
 namespace playnook::backend_rules {
 
 void PageLoadTracker::asked(std::string_view address, LoadAsker who) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_) return;
   pending_ = std::string(address);
   if (who == LoadAsker::Application) application_load_ = address;
@@ -10,6 +13,7 @@ void PageLoadTracker::asked(std::string_view address, LoadAsker who) {
 }
 
 void PageLoadTracker::started(std::string_view engine_address) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_) return;
   loading_ = true;
   redirected_ = committed_ = document_ = replaced_ = false;
@@ -21,6 +25,7 @@ void PageLoadTracker::started(std::string_view engine_address) {
 }
 
 void PageLoadTracker::redirected(std::string_view target) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_ || !loading_) return;
   // An engine that asks about the redirect's target as a navigation of its own: that ask was
   // this redirect, not a newer load.
@@ -34,10 +39,12 @@ void PageLoadTracker::redirected(std::string_view target) {
 }
 
 void PageLoadTracker::progressed() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (loading_ && listening()) listener_->load_progressed();
 }
 
 void PageLoadTracker::committed(std::string_view address) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   // The document shown changed, whatever else is going on: host calls are classified by it.
   committed_address_ = address;
   if (leaving_ || !loading_) return;
@@ -51,12 +58,14 @@ void PageLoadTracker::committed(std::string_view address) {
 }
 
 void PageLoadTracker::document_arrived(int status) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_ || !loading_ || !committed_ || document_) return;
   document_ = true;
   if (listening()) listener_->document_arrived(asked_, engine_address_, status);
 }
 
 void PageLoadTracker::finished() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_ || !loading_) return;
   loading_ = false;
   if (committed_) {
@@ -71,6 +80,7 @@ void PageLoadTracker::finished() {
 }
 
 void PageLoadTracker::failed(const backend::LoadEnd& end, std::string_view failing_address) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_ || !loading_) return;
   loading_ = false;
   if (document_) return;  // the page is there; only some of its parts are missing
@@ -85,11 +95,13 @@ void PageLoadTracker::failed(const backend::LoadEnd& end, std::string_view faili
 }
 
 void PageLoadTracker::stopped() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   loading_ = false;
   pending_.reset();
 }
 
 bool PageLoadTracker::process_ended() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_) return false;
   loading_ = false;
   pending_.reset();
@@ -99,6 +111,7 @@ bool PageLoadTracker::process_ended() {
 }
 
 bool PageLoadTracker::reload_requested() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_) return false;
   if (!listener_) return true;
   listener_->reload_requested();
@@ -106,18 +119,21 @@ bool PageLoadTracker::reload_requested() {
 }
 
 bool PageLoadTracker::take_application_load(std::string_view target) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (application_load_.empty() || application_load_ != target) return false;
   application_load_.clear();  // once: a later request is the page's
   return true;
 }
 
 bool PageLoadTracker::notice_shown(std::string_view address) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (notice_address_ == address) return false;
   notice_address_ = address;
   return true;
 }
 
 void PageLoadTracker::notice_request(std::string_view address) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (listening()) listener_->notice_request(address);
 }
 
