@@ -7,11 +7,13 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 #include "backends/gtk/launch_feedback.h"
+#include "runtime/base/main_thread.h"
 #include "runtime/base/quit_signals.h"
 
 namespace playnook::backend::gtk {
 
 int GtkBackend::run(std::function<void()> on_ready) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (instance_.handed_over()) return 0;
   on_ready_ = std::move(on_ready);
   g_idle_add_full(
@@ -57,6 +59,7 @@ int GtkBackend::run(std::function<void()> on_ready) {
 }
 
 void GtkBackend::quit() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   quit_requested_ = true;
   if (!running_ || gtk_main_level() == 0 || ending_) return;
   ending_ = true;
@@ -86,6 +89,7 @@ void GtkBackend::wake(std::function<void()> task) {
 }
 
 void GtkBackend::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run_task, owned_by_source(std::move(task)),
                      free_task);
 }

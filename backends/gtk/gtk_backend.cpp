@@ -15,6 +15,7 @@
 #include "backends/gtk/scheme_assets.h"
 #include "backends/gtk/window_menu_bar.h"
 #include "runtime/backend_rules/placement.h"
+#include "runtime/base/main_thread.h"
 #include "runtime/host/app_handle.h"
 
 namespace playnook::backend::gtk {
@@ -25,6 +26,8 @@ std::string css_color(const Color& color) {
   return "rgba(" + std::to_string(color.r) + "," + std::to_string(color.g) + "," + std::to_string(color.b) + "," +
          std::to_string(color.a / 255.0) + ")";
 }
+
+constexpr const char* kDownloadsNotSaved = "Downloads are not saved in Playnook Arcade";
 
 int whole(double logical) { return static_cast<int>(std::lround(logical)); }
 
@@ -149,6 +152,7 @@ WindowRecord* GtkBackend::find(WebKitWebView* view) {
 }
 
 Status GtkBackend::show_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   gtk_widget_show(GTK_WIDGET(record->window));
@@ -156,6 +160,7 @@ Status GtkBackend::show_window(std::string_view label) {
 }
 
 Status GtkBackend::focus_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   if (launch_) {
@@ -169,6 +174,7 @@ Status GtkBackend::focus_window(std::string_view label) {
 }
 
 Status GtkBackend::close_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   // As a user's close request: delete-event, then destruction (nothing intercepts it).
@@ -177,6 +183,7 @@ Status GtkBackend::close_window(std::string_view label) {
 }
 
 Status GtkBackend::hide_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   gtk_widget_hide(GTK_WIDGET(record->window));
@@ -184,6 +191,7 @@ Status GtkBackend::hide_window(std::string_view label) {
 }
 
 Status GtkBackend::start_dragging(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   GdkDisplay* display = gdk_display_get_default();
@@ -195,6 +203,7 @@ Status GtkBackend::start_dragging(std::string_view label) {
 }
 
 Status GtkBackend::toggle_maximize(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   if (gtk_window_is_maximized(record->window))
@@ -205,6 +214,7 @@ Status GtkBackend::toggle_maximize(std::string_view label) {
 }
 
 Status GtkBackend::evaluate_script(std::string_view label, const std::string& script) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   webkit_web_view_evaluate_javascript(record->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
@@ -294,11 +304,16 @@ void GtkBackend::create_web_context() {
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
   register_asset_scheme(web_context_.get(), config_.answer_asset);
   register_ipc_scheme(*this, web_context_.get());
-  // Nothing is ever saved to disk: every download is cancelled as soon as it starts.
-  g_signal_connect(
-      web_context_.get(), "download-started",
-      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),
-      nullptr);
+  // Nothing is ever saved to disk: every download is cancelled as soon as it starts, and the
+  // window of the page that asked says so (an export button that did nothing looked broken).
+  g_signal_connect(web_context_.get(), "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
+                     webkit_download_cancel(download);
+                     WebKitWebView* view = webkit_download_get_web_view(download);
+                     WindowRecord* record = view != nullptr ? static_cast<GtkBackend*>(self)->find(view) : nullptr;
+                     if (record != nullptr) show_window_note(*record, kDownloadsNotSaved);
+                   }),
+                   this);
   settings_.reset(webkit_settings_new());
   webkit_settings_set_hardware_acceleration_policy(settings_.get(), rendering.acceleration);
   webkit_settings_set_enable_developer_extras(settings_.get(), FALSE);
@@ -307,6 +322,7 @@ void GtkBackend::create_web_context() {
 }
 
 Status GtkBackend::create_window(const WindowSettings& settings) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (find(settings.label)) return Error{"a window labelled `" + settings.label + "` already exists"};
   auto record = std::make_unique<WindowRecord>();
   record->backend = this;

@@ -22,6 +22,7 @@
 #include "runtime/backend/backend_config.h"
 #include "runtime/backend_rules/page_load_tracker.h"
 #include "runtime/backend_rules/window_fit.h"
+#include "runtime/base/main_thread.h"
 
 namespace playnook::backend::gtk {
 
@@ -149,7 +150,10 @@ class GtkBackend final : public Backend {
   GtkBackend(BackendConfig config, LaunchToken launch);
   ~GtkBackend() override;
 
-  void attach(host::HostState& state) override { host_ = &state; }
+  void attach(host::HostState& state) override {
+    PLAYNOOK_REQUIRE_MAIN_THREAD();
+    host_ = &state;
+  }
   int run(std::function<void()> on_ready) override;
   void quit() override;
   void wake(std::function<void()> task) override;
@@ -306,6 +310,8 @@ void forget_pending_unlock(WindowRecord& record);
 GtkWidget* with_full_screen_hint(WindowRecord& record, GtkWidget* content);
 void show_full_screen_hint(WindowRecord& record, bool element);
 void hide_full_screen_hint(WindowRecord& record);
+// Any short note in the same place and style, fading the same way.
+void show_window_note(WindowRecord& record, const char* text);
 // The Escape note also for a page's full screen begun in the window's own.
 void show_hint_over_window_full_screen(WindowRecord& record);
 

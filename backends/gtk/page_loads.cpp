@@ -18,6 +18,7 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 #include "backends/gtk/page_load_error_kind.h"
+#include "runtime/base/main_thread.h"
 
 namespace playnook::backend::gtk {
 
@@ -153,6 +154,7 @@ void connect_page_loads(WindowRecord& record) {
 }
 
 Status GtkBackend::load_url(std::string_view label, const std::string& url) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   load_for_application(*record, url);
@@ -160,6 +162,7 @@ Status GtkBackend::load_url(std::string_view label, const std::string& url) {
 }
 
 Status GtkBackend::reload(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   reload_view(*record);
@@ -174,6 +177,7 @@ Status GtkBackend::go_back(std::string_view label) {
 }
 
 Status GtkBackend::stop_loading(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   // Given up: whatever the engine reports of this load's end is no news.

@@ -7,6 +7,8 @@
 
 #include "backends/gtk/gtk_backend_impl.h"
 
+#include "runtime/base/main_thread.h"
+
 namespace playnook::backend::gtk {
 
 namespace {
@@ -67,6 +69,7 @@ WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
 }  // namespace
 
 Status GtkBackend::show_notice(std::string_view label, const std::string& app_page) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   if (record->notice_view == nullptr) record->notice_view = make_notice_view(*this, *record);
@@ -79,6 +82,7 @@ Status GtkBackend::show_notice(std::string_view label, const std::string& app_pa
 }
 
 Status GtkBackend::hide_notice(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   if (record->notice_view == nullptr) return success();

@@ -1,6 +1,8 @@
 // What pages may ask about windows and displays, read from GTK in physical pixels.
 #include "backends/gtk/gtk_backend_impl.h"
 
+#include "runtime/base/main_thread.h"
+
 namespace playnook::backend::gtk {
 
 namespace {
@@ -23,6 +25,7 @@ MonitorInfo describe(GdkMonitor* monitor, bool primary) {
 }  // namespace
 
 std::vector<MonitorInfo> GtkBackend::monitors() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   std::vector<MonitorInfo> all;
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* primary = gdk_display_get_primary_monitor(display);
@@ -35,6 +38,7 @@ std::vector<MonitorInfo> GtkBackend::monitors() {
 }
 
 std::optional<PhysicalPosition> GtkBackend::cursor_position() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
   if (pointer == nullptr) return std::nullopt;
   int x = 0, y = 0;
@@ -43,6 +47,7 @@ std::optional<PhysicalPosition> GtkBackend::cursor_position() {
 }
 
 std::optional<WindowState> GtkBackend::window_state(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (record == nullptr) return std::nullopt;
   GtkWidget* widget = GTK_WIDGET(record->window);

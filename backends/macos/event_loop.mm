@@ -10,6 +10,8 @@
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/base/quit_signals.h"
 
+#include "runtime/base/main_thread.h"
+
 namespace playnook::backend::macos {
 
 namespace {
@@ -37,6 +39,7 @@ void MacosBackend::take_quit_signals() {
 }
 
 int MacosBackend::run(std::function<void()> on_ready) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   on_ready_ = std::move(on_ready);
   if (quit_requested_) return 0;
   take_quit_signals();
@@ -55,6 +58,7 @@ void MacosBackend::finished_launching() {
 // Before the loop runs, run() sees the request and returns at once; while the application is
 // still launching, the request waits for the loop's first turn.
 void MacosBackend::quit() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   quit_requested_ = true;
   if ([NSApp isRunning]) {
     [NSApp terminate:nil];
@@ -73,6 +77,7 @@ void MacosBackend::wake(std::function<void()> task) {
 }
 
 void MacosBackend::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   auto shared = std::make_shared<std::function<void()>>(std::move(task));
   const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(delay).count();
   dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(nanoseconds)), dispatch_get_main_queue(), ^{

@@ -14,6 +14,7 @@
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/backend_rules/placement.h"
 #include "runtime/backend_rules/screen_geometry.h"
+#include "runtime/base/main_thread.h"
 #include "runtime/base/os_specific_values.h"
 #include "runtime/base/quit_signals.h"
 #include "runtime/host/app_handle.h"
@@ -286,6 +287,7 @@ WKWebViewConfiguration* MacosBackend::make_configuration(const WindowSettings& s
 }
 
 Status MacosBackend::create_window(const WindowSettings& settings) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (find(settings.label)) return Error{"a window labelled `" + settings.label + "` already exists"};
   auto record = std::make_unique<WindowRecord>();
   record->label = settings.label;
@@ -367,6 +369,7 @@ Status MacosBackend::create_window(const WindowSettings& settings) {
 }
 
 Status MacosBackend::show_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   [record->window orderFront:nil];
@@ -374,6 +377,7 @@ Status MacosBackend::show_window(std::string_view label) {
 }
 
 Status MacosBackend::focus_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   activate_application();
@@ -382,6 +386,7 @@ Status MacosBackend::focus_window(std::string_view label) {
 }
 
 Status MacosBackend::close_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   // As a user's close request, also for a window without a close button (where performClose:
@@ -392,6 +397,7 @@ Status MacosBackend::close_window(std::string_view label) {
 }
 
 Status MacosBackend::hide_window(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   [record->window orderOut:nil];
@@ -399,6 +405,7 @@ Status MacosBackend::hide_window(std::string_view label) {
 }
 
 Status MacosBackend::start_dragging(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   // The move follows a press in this window, only while the button is still down. The page asks
@@ -421,6 +428,7 @@ Status MacosBackend::start_dragging(std::string_view label) {
 }
 
 Status MacosBackend::toggle_maximize(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   [record->window zoom:nil];
@@ -428,6 +436,7 @@ Status MacosBackend::toggle_maximize(std::string_view label) {
 }
 
 Status MacosBackend::evaluate_script(std::string_view label, const std::string& script) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   [record->view evaluateJavaScript:to_ns(script) completionHandler:nil];

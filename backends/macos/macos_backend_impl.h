@@ -23,6 +23,7 @@
 #include "runtime/backend_rules/menu_keys_first.h"
 #include "runtime/backend_rules/navigation_delegate_events.h"
 #include "runtime/backend_rules/page_load_tracker.h"
+#include "runtime/base/main_thread.h"
 
 namespace playnook::backend::macos {
 class MacosBackend;
@@ -126,7 +127,10 @@ class MacosBackend final : public Backend {
   explicit MacosBackend(BackendConfig config);
   ~MacosBackend() override;
 
-  void attach(host::HostState& state) override { host_ = &state; }
+  void attach(host::HostState& state) override {
+    PLAYNOOK_REQUIRE_MAIN_THREAD();
+    host_ = &state;
+  }
   int run(std::function<void()> on_ready) override;
   void quit() override;
   void wake(std::function<void()> task) override;

@@ -8,9 +8,12 @@
 
 #include "backends/macos/macos_backend_impl.h"
 
+#include "runtime/base/main_thread.h"
+
 namespace playnook::backend::macos {
 
 void MacosBackend::watch_network(std::function<void()> on_available) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   network_->watchers.push_back(std::move(on_available));
 }
 

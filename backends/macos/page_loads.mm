@@ -10,6 +10,7 @@
 #include "runtime/backend_rules/navigation_policy.h"
 #include "runtime/backend_rules/page_canvas.h"
 #include "runtime/backend_rules/security_origin.h"
+#include "runtime/base/main_thread.h"
 #include "runtime/host/host_calls.h"
 #include "runtime/host/host_state.h"
 
@@ -167,6 +168,7 @@ WKNavigationResponsePolicy to_response_policy(backend_rules::Policy policy) {
 namespace playnook::backend::macos {
 
 Status MacosBackend::load_url(std::string_view label, const std::string& url) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   NSURL* address = [NSURL URLWithString:to_ns(url)];
@@ -177,6 +179,7 @@ Status MacosBackend::load_url(std::string_view label, const std::string& url) {
 }
 
 Status MacosBackend::reload(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   [record->view reload];
@@ -211,6 +214,7 @@ Status MacosBackend::show_progress_line(std::string_view label, bool shown) {
 }
 
 Status MacosBackend::stop_loading(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   record->load->stopped();  // given up: what the engine reports of it next is no news

@@ -11,6 +11,7 @@
 
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/backend_rules/page_canvas.h"
+#include "runtime/base/main_thread.h"
 
 using playnook::backend::macos::MacosBackend;
 using playnook::backend::macos::WindowRecord;
@@ -113,6 +114,7 @@ WKWebView* MacosBackend::make_notice_view(WindowRecord& record) {
 }
 
 Status MacosBackend::show_notice(std::string_view label, const std::string& app_page) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   const std::string uri = "kestrel://localhost/" + app_page;
@@ -125,6 +127,7 @@ Status MacosBackend::show_notice(std::string_view label, const std::string& app_
 }
 
 Status MacosBackend::hide_notice(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   if (record->notice_view == nil) return success();

@@ -4,6 +4,7 @@
 
 #include "backends/macos/macos_backend_impl.h"
 #include "runtime/backend_rules/screen_geometry.h"
+#include "runtime/base/main_thread.h"
 
 namespace playnook::backend::macos {
 
@@ -43,6 +44,7 @@ std::string current_theme() {
 }
 
 std::vector<MonitorInfo> MacosBackend::monitors() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   std::vector<MonitorInfo> all;
   NSArray<NSScreen*>* screens = [NSScreen screens];
   for (NSUInteger i = 0; i < screens.count; ++i) all.push_back(describe(screens[i], i == 0));
@@ -50,6 +52,7 @@ std::vector<MonitorInfo> MacosBackend::monitors() {
 }
 
 std::optional<PhysicalPosition> MacosBackend::cursor_position() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   const NSPoint location = [NSEvent mouseLocation];
   double scale = 1;
   for (NSScreen* screen in [NSScreen screens]) {
@@ -62,6 +65,7 @@ std::optional<PhysicalPosition> MacosBackend::cursor_position() {
 }
 
 std::optional<WindowState> MacosBackend::window_state(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   WindowRecord* record = find(label);
   if (record == nullptr) return std::nullopt;
   NSWindow* window = record->window;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/base/main_thread.h"
+
 namespace playnook::backend_rules {
 
 void PageLoadTracker::drop_stale_ask(std::chrono::steady_clock::time_point now, std::chrono::milliseconds limit) {
@@ -12,6 +14,7 @@ void PageLoadTracker::drop_stale_ask(std::chrono::steady_clock::time_point now, 
 }
 
 void PageLoadTracker::frame_asked(std::string_view address, std::chrono::steady_clock::time_point at) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_) return;
   std::erase_if(frame_asks_, [at](const FrameAsk& ask) { return at - ask.at > kAskStartsWithin; });
   constexpr std::size_t kKept = 16;  // a page could ask endlessly; the start follows in milliseconds
@@ -30,6 +33,7 @@ bool PageLoadTracker::taken_by_frame(std::string_view address) const {
 
 void PageLoadTracker::asked(std::string_view address, LoadAsker who, bool form,
                             std::chrono::steady_clock::time_point at) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_) return;
   drop_stale_ask(at, kAskReplacedAfter);
   if (who == LoadAsker::Application) {
@@ -47,6 +51,7 @@ void PageLoadTracker::asked(std::string_view address, LoadAsker who, bool form,
 }
 
 void PageLoadTracker::started(std::string_view engine_address, std::chrono::steady_clock::time_point at) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_) return;
   drop_stale_ask(at, kAskStartsWithin);
   loading_ = true;
@@ -65,6 +70,7 @@ void PageLoadTracker::started(std::string_view engine_address, std::chrono::stea
 }
 
 void PageLoadTracker::redirected(std::string_view target) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_ || !loading_) return;
   // An engine that asks about the redirect's target as a navigation of its own: that ask was
   // this redirect, not a newer load.
@@ -78,10 +84,12 @@ void PageLoadTracker::redirected(std::string_view target) {
 }
 
 void PageLoadTracker::progressed() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (loading_ && listening()) listener_->load_progressed();
 }
 
 void PageLoadTracker::committed(std::string_view address) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   // The document shown changed, whatever else is going on: host calls are classified by it.
   committed_address_ = address;
   if (leaving_ || !loading_) return;
@@ -98,12 +106,14 @@ void PageLoadTracker::committed(std::string_view address) {
 }
 
 void PageLoadTracker::document_arrived(int status) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_ || !loading_ || !committed_ || document_) return;
   document_ = true;
   if (listening()) listener_->document_arrived(asked_, engine_address_, status);
 }
 
 void PageLoadTracker::finished() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_ || !loading_) return;
   loading_ = false;
   // The page's frames have loaded with it: page asks that started nothing were theirs.
@@ -123,6 +133,7 @@ void PageLoadTracker::finished() {
 }
 
 void PageLoadTracker::failed(const backend::LoadEnd& end, std::string_view failing_address) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_ || !loading_) return;
   const bool by_frame = taken_by_frame(failing_address.empty() ? engine_address_ : failing_address);
   loading_ = false;
@@ -141,12 +152,14 @@ void PageLoadTracker::failed(const backend::LoadEnd& end, std::string_view faili
 }
 
 void PageLoadTracker::stopped() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   loading_ = false;
   pending_.reset();
   ambiguous_ = false;
 }
 
 bool PageLoadTracker::process_ended() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_) return false;
   loading_ = false;
   pending_.reset();
@@ -157,6 +170,7 @@ bool PageLoadTracker::process_ended() {
 }
 
 bool PageLoadTracker::reload_requested() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (leaving_) return false;
   if (!listener_) return true;
   listener_->reload_requested();
@@ -171,18 +185,21 @@ bool PageLoadTracker::back_requested(bool can_go_back) {
 }
 
 bool PageLoadTracker::take_application_load(std::string_view target) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (application_load_.empty() || application_load_ != target) return false;
   application_load_.clear();  // once: a later request is the page's
   return true;
 }
 
 bool PageLoadTracker::notice_shown(std::string_view address) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (notice_address_ == address) return false;
   notice_address_ = address;
   return true;
 }
 
 void PageLoadTracker::notice_request(std::string_view address) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (listening()) listener_->notice_request(address);
 }
 

@@ -1,5 +1,7 @@
 #include "runtime/host/app_handle.h"
 
+#include "runtime/base/main_thread.h"
+
 namespace playnook::host {
 
 namespace {
@@ -55,15 +57,18 @@ std::optional<WindowHandle> AppHandle::get_window(std::string_view label) const 
 }
 
 Status AppHandle::create_window(const backend::WindowSettings& settings) const {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (state_->has_window(settings.label)) return Error{"a window labelled `" + settings.label + "` already exists"};
   return state_->backend().create_window(settings);
 }
 
 void AppHandle::run_after(std::chrono::milliseconds delay, std::function<void()> task) const {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   state_->backend().run_after(delay, std::move(task));
 }
 
 void AppHandle::watch_network(std::function<void()> on_available) const {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   state_->backend().watch_network(std::move(on_available));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/base/fatal.h"
+#include "runtime/base/main_thread.h"
 #include "runtime/base/os_specific_values.h"
 #include "runtime/context/asset_request.h"
 #include "runtime/host/core_commands.h"
@@ -93,6 +94,8 @@ Expected<App> Builder::build(context::Context context, const BackendFactory& mak
 }
 
 int App::run() {
+  // From here on, main-thread-only calls from any other thread stop the program.
+  base::record_main_thread();
   AppHandle handle(state_);
   return state_->backend().run([handle, hook = std::move(hook_)] {
     if (!hook) return;

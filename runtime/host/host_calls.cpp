@@ -1,9 +1,9 @@
 #include "runtime/host/host_calls.h"
 
-#include <thread>
 #include <variant>
 
 #include "runtime/access/origin.h"
+#include "runtime/base/main_thread.h"
 #include "runtime/host/app_handle.h"
 #include "runtime/transport/fallback_message.h"
 #include "runtime/transport/reply_wire.h"
@@ -27,10 +27,11 @@ namespace {
 
 // A reply given during dispatch (a refusal, a synchronous command) is on the main thread already:
 // it is answered at once, which saves a turn of the event loop on every such call. Asynchronous
-// commands reply from a pool thread; their answer is handed to the main thread.
+// commands reply from a pool thread; their answer is handed to the main thread (the one recorded
+// where the event loop started, not whichever thread happened to make the call).
 template <typename Answer>
-void answer_on_main_thread(std::thread::id main_thread, const std::weak_ptr<HostState>& state, Answer answer) {
-  if (std::this_thread::get_id() == main_thread) {
+void answer_on_main_thread(const std::weak_ptr<HostState>& state, Answer answer) {
+  if (base::on_main_thread()) {
     answer();
     return;
   }
@@ -83,15 +84,13 @@ void HostCalls::on_ipc_request(const IpcSchemeRequest& request, std::function<vo
   }
   const transport::CallSource source{request.window_label, request.window_label, request.webview_address};
   std::string origin = call.origin;
-  const std::thread::id main_thread = std::this_thread::get_id();
-  dispatcher_.dispatch(std::move(call), source,
-                       [state = state_, main_thread, finish = std::move(finish),
-                        origin = std::move(origin)](const commands::Reply& reply) {
-                         backend::SchemeReply response = to_scheme_reply(transport::http_response(reply, origin));
-                         answer_on_main_thread(main_thread, state, [finish, response = std::move(response)]() mutable {
-                           finish(std::move(response));
-                         });
-                       });
+  dispatcher_.dispatch(
+      std::move(call), source,
+      [state = state_, finish = std::move(finish), origin = std::move(origin)](const commands::Reply& reply) {
+        backend::SchemeReply response = to_scheme_reply(transport::http_response(reply, origin));
+        answer_on_main_thread(state,
+                              [finish, response = std::move(response)]() mutable { finish(std::move(response)); });
+      });
 }
 
 void HostCalls::on_script_message(std::string_view text, const std::string& window_label,
@@ -104,18 +103,15 @@ void HostCalls::on_script_message(std::string_view text, const std::string& wind
   const std::uint32_t callback = call->callback;
   const std::uint32_t error = call->error;
   std::string document = call->document;
-  const std::thread::id main_thread = std::this_thread::get_id();
-  dispatcher_.dispatch(std::move(call.value()), source,
-                       [state = state_, main_thread, window_label, callback, error,
-                        document = std::move(document)](const commands::Reply& reply) {
-                         std::string script =
-                             transport::fallback_reply_script(reply.ok ? callback : error, reply, document);
-                         answer_on_main_thread(main_thread, state, [state, window_label, script = std::move(script)] {
-                           auto host = state.lock();
-                           if (host && host->has_window(window_label))
-                             (void)host->backend().evaluate_script(window_label, script);
-                         });
-                       });
+  dispatcher_.dispatch(
+      std::move(call.value()), source,
+      [state = state_, window_label, callback, error, document = std::move(document)](const commands::Reply& reply) {
+        std::string script = transport::fallback_reply_script(reply.ok ? callback : error, reply, document);
+        answer_on_main_thread(state, [state, window_label, script = std::move(script)] {
+          auto host = state.lock();
+          if (host && host->has_window(window_label)) (void)host->backend().evaluate_script(window_label, script);
+        });
+      });
 }
 
 void HostCalls::on_system_address(const std::string& command, std::string_view address, const std::string& window_label,

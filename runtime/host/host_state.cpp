@@ -1,5 +1,6 @@
 #include "runtime/host/host_state.h"
 
+#include "runtime/base/main_thread.h"
 #include "runtime/host/app_handle.h"
 #include "runtime/host/host_calls.h"
 
@@ -27,11 +28,13 @@ bool HostState::has_window(std::string_view label) const {
 }
 
 void HostState::window_created(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   std::lock_guard lock(mutex_);
   labels_.emplace(label);
 }
 
 void HostState::window_destroyed(std::string_view label) {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   bool none_left = false;
   {
     std::lock_guard lock(mutex_);

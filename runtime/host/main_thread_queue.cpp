@@ -1,5 +1,7 @@
 #include "runtime/host/main_thread_queue.h"
 
+#include "runtime/base/main_thread.h"
+
 namespace playnook::host {
 
 void MainThreadQueue::push(Task task) {
@@ -14,6 +16,7 @@ void MainThreadQueue::push(Task task) {
 }
 
 void MainThreadQueue::drain() {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   for (;;) {
     Task task;
     {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runtime/access/access_query.h"
+#include "runtime/base/main_thread.h"
 
 namespace playnook::transport {
 namespace {
@@ -55,6 +56,7 @@ Dispatcher::Dispatcher(std::string invoke_key, const access::AccessTable& table,
     : key_check_(std::move(invoke_key), report_fd), table_(table), registry_(std::move(registry)), pool_(pool) {}
 
 void Dispatcher::dispatch(IncomingCall call, const CallSource& source, Respond respond) const {
+  PLAYNOOK_REQUIRE_MAIN_THREAD();
   if (!key_check_.check(call.invoke_key)) return;  // no reply: the caller must not learn anything
   dispatch_for_page(std::move(call), source, std::move(respond));
 }

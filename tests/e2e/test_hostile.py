@@ -257,6 +257,17 @@ MALFORMED_CALLS = [
                                                          "33554432 bytes"}, timeout=90),
 ]
 
+# Calls cut in the page after they left: window.stop() fails every request in flight, the transport
+# resends each on the fallback path, and the host runs each call once all the same. Last in its
+# page: the page stays on the fallback path afterwards.
+CUT_CALLS = [
+    Attack("ten opens and then window.stop(): each address opened once", r"""
+           for (let i = 0; i < 10; i++) I.invoke('plugin:shell|open', { path: 'https://example.org/stopped-' + i });
+           window.stop();
+           await sleep(2000);
+           return true;""", True, opens=10),
+]
+
 # Messages a page posts itself through window.ipc / window.webkit.messageHandlers.ipc.
 RAW_MESSAGES = [
     Attack("message that is not JSON", "const s = spy(); post('{\"cmd\": '); await sleep(500); return s;", []),
@@ -442,7 +453,9 @@ class HostileTest(E2ETestCase):
     def test_site_page_attacks(self) -> None:
         client = self.start_lobby()
         refusal = ACL("plugin:app|version")
-        self.run_rows(client, ORIGIN_SPOOFING + MALFORMED_HEADERS + MALFORMED_CALLS, refusal)
+        self.run_rows(client, ORIGIN_SPOOFING + MALFORMED_HEADERS + MALFORMED_CALLS + CUT_CALLS, refusal)
+        stopped = sorted(c["argv"][-1] for c in client.opener_calls() if "stopped-" in c["argv"][-1])
+        self.assertEqual(stopped, sorted(f"https://example.org/stopped-{i}" for i in range(10)), "once each")
         self.reload()  # a page on the primary path again
         self.run_rows(client, RAW_MESSAGES, refusal)
         granted = [c for c in client.opener_calls() if SITE_GRANT_URL in c["argv"]]
