@@ -301,6 +301,8 @@ void forget_pending_unlock(WindowRecord& record);
 GtkWidget* with_full_screen_hint(WindowRecord& record, GtkWidget* content);
 void show_full_screen_hint(WindowRecord& record, bool element);
 void hide_full_screen_hint(WindowRecord& record);
+// Any short note in the same place and style, fading the same way.
+void show_window_note(WindowRecord& record, const char* text);
 // The Escape note also for a page's full screen begun in the window's own.
 void show_hint_over_window_full_screen(WindowRecord& record);
 
