@@ -27,6 +27,8 @@ std::string css_color(const Color& color) {
          std::to_string(color.a / 255.0) + ")";
 }
 
+constexpr const char* kDownloadsNotSaved = "Downloads are not saved in Playnook Arcade";
+
 int whole(double logical) { return static_cast<int>(std::lround(logical)); }
 
 // No page ever gets a new window: window.open returns null.
@@ -300,11 +302,16 @@ void GtkBackend::create_web_context() {
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
   register_asset_scheme(web_context_.get(), config_.answer_asset);
   register_ipc_scheme(*this, web_context_.get());
-  // Nothing is ever saved to disk: every download is cancelled as soon as it starts.
-  g_signal_connect(
-      web_context_.get(), "download-started",
-      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),
-      nullptr);
+  // Nothing is ever saved to disk: every download is cancelled as soon as it starts, and the
+  // window of the page that asked says so (an export button that did nothing looked broken).
+  g_signal_connect(web_context_.get(), "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
+                     webkit_download_cancel(download);
+                     WebKitWebView* view = webkit_download_get_web_view(download);
+                     WindowRecord* record = view != nullptr ? static_cast<GtkBackend*>(self)->find(view) : nullptr;
+                     if (record != nullptr) show_window_note(*record, kDownloadsNotSaved);
+                   }),
+                   this);
   settings_.reset(webkit_settings_new());
   webkit_settings_set_hardware_acceleration_policy(settings_.get(), rendering.acceleration);
   webkit_settings_set_enable_developer_extras(settings_.get(), FALSE);
@@ -425,6 +432,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   // Before the guard: a navigation handed to the system is no navigation of the page's.
   connect_system_addresses(*raw);
   connect_app_page_guard(*raw);
+  connect_mouse_back_button(*raw, view);
+  take_back_key_from_pages(*raw, raw->view);
   follow_page_canvas(*raw);
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);
@@ -500,6 +509,10 @@ MenuActions GtkBackend::make_menu_actions() {
   actions.reload = [this](GtkWindow* window) {
     for (auto& [label, record] : windows_)
       if (record->window == window) return reload_page(*record);
+  };
+  actions.back = [this](GtkWindow* window) {
+    for (auto& [label, record] : windows_)
+      if (record->window == window) return go_back_in_page(*record);
   };
   actions.undo = editing(WEBKIT_EDITING_COMMAND_UNDO);
   actions.redo = editing(WEBKIT_EDITING_COMMAND_REDO);

@@ -101,6 +101,8 @@ struct WindowRecord {
   std::shared_ptr<PageFirstKeys> page_first_keys;
   // The short "how to leave" note shown on entering full screen.
   FullScreenHint* full_screen_hint = nullptr;
+  // The line that says a navigation is under way (made on first use).
+  GtkWidget* progress_line = nullptr;
   // What the window tells its pages (resize, focus, a file drag claimed by the host, ...).
   std::unique_ptr<host::WindowEvents> events;
 };
@@ -167,6 +169,8 @@ class GtkBackend final : public Backend {
   Status stop_loading(std::string_view label) override;
   Status show_notice(std::string_view label, const std::string& app_page) override;
   Status hide_notice(std::string_view label) override;
+  Status go_back(std::string_view label) override;
+  Status show_progress_line(std::string_view label, bool shown) override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   void watch_network(std::function<void()> on_available) override;
   std::vector<MonitorInfo> monitors() override;
@@ -237,6 +241,11 @@ void connect_page_loads(WindowRecord& record);
 void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::string_view target);
 // The Reload command for the window's page.
 void reload_page(WindowRecord& record);
+// The Back command for the window's page, and the mouse's back button as the same command.
+void go_back_in_page(WindowRecord& record);
+void connect_mouse_back_button(WindowRecord& record, GtkWidget* view);
+// Alt+Left as Back for the pages of `view` (the window's, or its notice's), after the page.
+void take_back_key_from_pages(WindowRecord& record, WebKitWebView* view);
 
 // Asks the view's page to answer behind everything sent to it before; `done` is told once, true
 // when the page answered within the page answer limit, false when it did not.
@@ -298,6 +307,8 @@ void forget_pending_unlock(WindowRecord& record);
 GtkWidget* with_full_screen_hint(WindowRecord& record, GtkWidget* content);
 void show_full_screen_hint(WindowRecord& record, bool element);
 void hide_full_screen_hint(WindowRecord& record);
+// Any short note in the same place and style, fading the same way.
+void show_window_note(WindowRecord& record, const char* text);
 // The Escape note also for a page's full screen begun in the window's own.
 void show_hint_over_window_full_screen(WindowRecord& record);
 

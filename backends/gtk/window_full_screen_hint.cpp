@@ -1,6 +1,7 @@
 // A short note on entering full screen that says how to leave it ("Press F11 …" for the window's
 // own full screen, "Press Esc …" for a page's), fading out after a few seconds. It lies over the
-// page and lets every click and key through: a game in full screen loses nothing to it.
+// page and lets every click and key through: a game in full screen loses nothing to it. Other
+// short notes (a download that is not saved) take the same place and look.
 #include <memory>
 
 #include "backends/gtk/gtk_backend_impl.h"
@@ -92,15 +93,19 @@ GtkWidget* with_full_screen_hint(WindowRecord& record, GtkWidget* content) {
   return overlay;
 }
 
-void show_full_screen_hint(WindowRecord& record, bool element) {
+void show_window_note(WindowRecord& record, const char* text) {
   FullScreenHint* hint = record.full_screen_hint;
   if (hint == nullptr) return;
   stop_timer(*hint);
-  gtk_label_set_text(hint->label, element ? "Press Esc to leave full screen" : "Press F11 to leave full screen");
+  gtk_label_set_text(hint->label, text);
   hint->opacity = 1;
   gtk_widget_set_opacity(GTK_WIDGET(hint->label), 1);
   gtk_widget_show(GTK_WIDGET(hint->label));
   hint->source = g_timeout_add(kShownMs, start_fading, hint);
+}
+
+void show_full_screen_hint(WindowRecord& record, bool element) {
+  show_window_note(record, element ? "Press Esc to leave full screen" : "Press F11 to leave full screen");
 }
 
 // A page that goes full screen in a window that already is changes nothing the window system

@@ -10,6 +10,12 @@
 // code and text, and keypress and text input as usual. Those keysyms carry no legacy key code
 // (keyCode and which read 0), so a script in every frame gives such a keydown the letter's code.
 // Escape is left to the view.
+//
+// The same place gives a modifier key's own keyup its state after the release, as browsers do:
+// the engine reads the modifiers a key event carries, and X11 and Wayland report those from
+// before the event, so releasing Control gave a keyup with ctrlKey true (a game that rebuilds its
+// modifier state from every event kept a stuck Control). Only the released modifier's own bit is
+// cleared, and only on its own keyup; every other key is left as it is.
 #include "backends/gtk/gtk_backend_impl.h"
 
 namespace playnook::backend::gtk {
@@ -45,6 +51,28 @@ gboolean on_view_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
   return FALSE;
 }
 
+// The modifier a modifier key sets, or 0 for any other key.
+guint modifier_of(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R: return GDK_CONTROL_MASK;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R: return GDK_SHIFT_MASK;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R: return GDK_MOD1_MASK;
+    case GDK_KEY_Super_L:
+    case GDK_KEY_Super_R: return GDK_SUPER_MASK | GDK_MOD4_MASK;
+    case GDK_KEY_Meta_L:
+    case GDK_KEY_Meta_R: return GDK_META_MASK;
+    default: return 0;
+  }
+}
+
+gboolean on_view_key_release(GtkWidget*, GdkEventKey* event, gpointer) {
+  event->state &= ~modifier_of(event->keyval);
+  return FALSE;
+}
+
 }  // namespace
 
 void keep_letter_f_in_element_full_screen(WindowRecord& record) {
@@ -61,6 +89,7 @@ void keep_letter_f_in_element_full_screen(WindowRecord& record) {
                    &record);
   // Before the view's own handler, which is where the letters are taken.
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_view_key_press), &record);
+  g_signal_connect(view, "key-release-event", G_CALLBACK(on_view_key_release), nullptr);
   WebKitUserScript* script = webkit_user_script_new(kLetterFKeyCode, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(record.view), script);

@@ -101,6 +101,33 @@ class KeysTest(GameTestCase):
         self.assertEqual(self.keys_heard(page)[-1]["code"], "KeyQ", "the game saw Control+Q first")
 
 
+class ModifierKeyUpTest(GameTestCase):
+    def test_a_modifier_key_is_up_on_its_own_keyup_and_other_keys_keep_theirs(self) -> None:
+        client, main, page = self.start_game()
+        self.site.run_js("game.consumeKeys = false; return true", page)
+        after = self.site.last_seq()
+        # Each modifier alone, then a letter with Control held: its keyup still says Control is down.
+        for key in ("ctrl", "shift", "alt", "super"):
+            main.key(key)
+        self.x.xdotool("keydown", "ctrl")
+        self.x.xdotool("key", "b")
+        self.x.xdotool("keyup", "ctrl")
+        expected = {"Control": {"ctrl": False}, "Shift": {"shift": False}, "Alt": {"alt": False},
+                    "Meta": {"meta": False}, "b": {"ctrl": True}}
+
+        def ups() -> dict:
+            return {r["data"]["key"]: r["data"] for r in self.site.reports("keyup")
+                    if r["page"] == page["page"] and r["seq"] > after}
+        self.wait_for(lambda: {"Control", "Shift", "Alt", "b"} <= set(ups()), 5,
+                      message=lambda: f"the keyups (got {ups()})")
+        for key, flags in expected.items():
+            if key not in ups():
+                continue  # no Meta keysym on this display's keymap
+            for flag, value in flags.items():
+                self.assertEqual(ups()[key][flag], value, f"{flag} on the keyup of {key}: {ups()[key]}")
+        self.assertTrue(client.running())
+
+
 class ExitTest(GameTestCase):
     # Every way out, as the player or the system takes it, with the exit status it ends with: a
     # signal still ends the run as that signal, after the pages have left.
@@ -167,6 +194,35 @@ class ExitTest(GameTestCase):
         self.site.run_js("game.consumeKeys = false; game.hangOnExit = true; return true", page)
         main.key("ctrl+q")
         self.assertEqual(client.wait(4), 0, client.stderr())
+
+
+class DownloadNoteTest(GameTestCase):
+    def note_pixels(self, main: Window) -> int:
+        """The note's light text below the menu bar at the top middle of the window (the game
+        paints its canvas in saturated colours, never near white)."""
+        image = main.screenshot()
+        return image.crop(image.width // 2 - 250, 30, 500, 70).count(lambda r, g, b: min(r, g, b) > 200)
+
+    def test_a_download_says_it_is_not_saved_and_leaves_the_game_alone(self) -> None:
+        client, main, page = self.start_game()
+        self.site.run_js("game.consumeKeys = false; window.playing = 'level 3'; return true", page)
+        self.assertEqual(self.note_pixels(main), 0, "no note before")
+        save = ("const a = document.createElement('a'); a.download = 'save.json';"
+                "a.href = URL.createObjectURL(new Blob(['{}'], {type: 'application/json'}));"
+                "document.body.appendChild(a); a.click(); return true")
+        self.site.run_js(save, page)
+        self.wait_for(lambda: self.note_pixels(main) > 100, 5, message="the note that downloads are not saved")
+        self.snap("download-note")
+        frames = self.site.run_js("return game.frames", page)
+        geometry = main.geometry()
+        main.click(geometry.width // 2, 60)  # on the note: the game locks the pointer on a press
+        self.wait_for(lambda: any(r["page"] == page["page"] for r in self.site.reports("pointer-lock")), 5,
+                      message="the press to reach the game through the note")
+        self.wait_for(lambda: self.note_pixels(main) == 0, 8, message="the note to fade")
+        self.assertEqual(self.site.run_js("return window.playing", page), "level 3", "the game was left alone")
+        self.assertGreater(self.site.run_js("return game.frames", page), frames, "the game kept running")
+        self.assertEqual(list(client.home.path.rglob("save.json*")), [], "nothing saved")
+        self.assertTrue(client.running())
 
 
 class FirstLayoutTest(GameTestCase):

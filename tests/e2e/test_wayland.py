@@ -98,5 +98,37 @@ class WaylandSessionTest(E2ETestCase):
         self.assertEqual(client.wait(20), 0, client.stderr())
 
 
+class WaylandFirstSizeTest(E2ETestCase):
+    """A game under Weston starts at the size it keeps: its first script sees the final size and
+    no resize follows (the window draws its own frame there)."""
+
+    def test_the_first_script_sees_the_final_size(self) -> None:
+        for size in ((1920, 1080), (1366, 768)):
+            with self.subTest(size=size):
+                home = self.new_home()
+                weston = Weston(home.runtime, self.artifacts / f"weston-{size[0]}.log", size=size).start()
+                bus = SessionBus().start()
+                try:
+                    self.site.control(arcade_redirect="/game")
+                    after = self.site.last_seq()
+                    client = self.launch_client(home=home, env={
+                        **bus.env(), "GDK_BACKEND": "wayland", "WAYLAND_DISPLAY": weston.socket, "DISPLAY": None})
+                    page = self.site.wait_page("/game", after=after, timeout=40)
+                    wait_for(lambda: self.site.run_js("return document.visibilityState", page) == "visible", 30,
+                             message="the main window to be revealed")
+                    time.sleep(1.5)  # time for a late resize
+                    start = self.site.wait_report("game-start", lambda r: r["page"] == page["page"])["data"]
+                    now = self.site.snapshot(page)["viewport"]
+                    resizes = [r for r in self.site.reports("game-event")
+                               if r["page"] == page["page"] and r["data"]["type"] == "resize"]
+                    self.assertEqual((start["w"], start["h"]), (now["w"], now["h"]), "the first script saw the final size")
+                    self.assertEqual(resizes, [], "no resize after the first script")
+                    bus.activate_action(APPLICATION_ID, "quit")
+                    self.assertEqual(client.wait(20), 0, client.stderr())
+                finally:
+                    bus.stop()
+                    weston.stop()
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -177,7 +177,8 @@ def read_table(path):
             rows = [("function", name, signature)]
         elif owner == "constant":
             words = declaration.split()
-            rows = [("constant", words[-1], (normal_type(" ".join(words[1:-1] if words[0].endswith("_EXPORT") else words[:-1])), []))]
+            linkage = words[0] == "extern" or words[0].endswith("_EXPORT")
+            rows = [("constant", words[-1], (normal_type(" ".join(words[1:-1] if linkage else words[:-1])), []))]
         elif declaration.startswith("@property"):
             rows = parse_property(declaration)
         else:
