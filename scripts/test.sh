@@ -37,6 +37,8 @@ stage() {
 }
 
 stage "install packages" scripts/install-deps.sh
+# The sign-in stories' identity provider, pinned in its lock file (the tests run without a network).
+stage "test tools from npm" bash -c 'cd tests/site/oidc && npm ci --no-audit --no-fund'
 stage "configure and build" bash -c 'cmake --preset test && cmake --build --preset test -j "$(nproc)"'
 # Side by side: each suite that starts the client or the stand-in site has a network of its own
 # (cmake/E2ETest.cmake), so they share the compiled-in port without waiting for each other.

@@ -429,6 +429,8 @@ Status GtkBackend::create_window(const WindowSettings& settings) {
   // Before the guard: a navigation handed to the system is no navigation of the page's.
   connect_system_addresses(*raw);
   connect_app_page_guard(*raw);
+  connect_mouse_back_button(*raw, view);
+  take_back_key_from_pages(*raw, raw->view);
   follow_page_canvas(*raw);
   keep_repainting_after_pointer_lock(raw->view);
   keep_letter_f_in_element_full_screen(*raw);
@@ -505,6 +507,10 @@ MenuActions GtkBackend::make_menu_actions() {
   actions.reload = [this](GtkWindow* window) {
     for (auto& [label, record] : windows_)
       if (record->window == window) return reload_page(*record);
+  };
+  actions.back = [this](GtkWindow* window) {
+    for (auto& [label, record] : windows_)
+      if (record->window == window) return go_back_in_page(*record);
   };
   actions.undo = editing(WEBKIT_EDITING_COMMAND_UNDO);
   actions.redo = editing(WEBKIT_EDITING_COMMAND_REDO);

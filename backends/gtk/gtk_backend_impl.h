@@ -100,6 +100,8 @@ struct WindowRecord {
   std::shared_ptr<PageFirstKeys> page_first_keys;
   // The short "how to leave" note shown on entering full screen.
   FullScreenHint* full_screen_hint = nullptr;
+  // The line that says a navigation is under way (made on first use).
+  GtkWidget* progress_line = nullptr;
   // Last reported geometry and state, so that events fire on changes only.
   int last_x = INT32_MIN, last_y = INT32_MIN, last_width = -1, last_height = -1, last_scale = 0;
   // A file drag over the web view, claimed by the host.
@@ -170,6 +172,8 @@ class GtkBackend final : public Backend {
   Status stop_loading(std::string_view label) override;
   Status show_notice(std::string_view label, const std::string& app_page) override;
   Status hide_notice(std::string_view label) override;
+  Status go_back(std::string_view label) override;
+  Status show_progress_line(std::string_view label, bool shown) override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   void watch_network(std::function<void()> on_available) override;
   std::vector<MonitorInfo> monitors() override;
@@ -240,6 +244,11 @@ void connect_page_loads(WindowRecord& record);
 void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::string_view target);
 // The Reload command for the window's page.
 void reload_page(WindowRecord& record);
+// The Back command for the window's page, and the mouse's back button as the same command.
+void go_back_in_page(WindowRecord& record);
+void connect_mouse_back_button(WindowRecord& record, GtkWidget* view);
+// Alt+Left as Back for the pages of `view` (the window's, or its notice's), after the page.
+void take_back_key_from_pages(WindowRecord& record, WebKitWebView* view);
 
 // Asks the view's page to answer behind everything sent to it before; `done` is told once, true
 // when the page answered within the page answer limit, false when it did not.

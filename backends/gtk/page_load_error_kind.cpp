@@ -41,9 +41,10 @@ LoadEnd load_end_kind(GQuark domain, int code, bool network_available, std::stri
       default: break;
     }
   }
-  // The site's name always exists: when it does not resolve, the network (or its name service)
-  // is what is missing. Any other failure counts as no network while the system reports none.
-  if (domain == G_RESOLVER_ERROR || !network_available) return LoadFailure::NoNetwork;
+  // Any failure counts as no network while the system reports none; a name that does not
+  // resolve while it is there is the recovery's to judge (the site's name always exists).
+  if (!network_available) return LoadFailure::NoNetwork;
+  if (domain == G_RESOLVER_ERROR) return LoadFailure::NameNotFound;
   return LoadFailure::NotAnswering;
 }
 

@@ -54,6 +54,9 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     case WEBKIT_LOAD_STARTED:
       record.main_resource.reset();
       load.started(view_uri(view));
+      // A frame of another origin taking the window without the player: stopped before anything
+      // is asked of its server (an unnamed one is refused at its response, scheme_app_page_guard.cpp).
+      if (load.started_by_frame()) webkit_web_view_stop_loading(view);
       return;
     case WEBKIT_LOAD_REDIRECTED: load.redirected(view_uri(view)); return;
     case WEBKIT_LOAD_COMMITTED:
@@ -100,8 +103,12 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 
 void note_navigation(WindowRecord& record, WebKitNavigationAction* action, std::string_view target) {
   if (webkit_navigation_action_is_redirect(action)) return;  // told as REDIRECTED
-  const bool reload = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD;
-  record.load->asked(target, reload ? backend_rules::LoadAsker::Reload : backend_rules::LoadAsker::Page);
+  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+  const bool reload = type == WEBKIT_NAVIGATION_TYPE_RELOAD;
+  const gchar* method = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(action));
+  const bool form = type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED ||
+                    (method != nullptr && g_strcmp0(method, "GET") != 0);
+  record.load->asked(target, reload ? backend_rules::LoadAsker::Reload : backend_rules::LoadAsker::Page, form);
 }
 
 void MainResourceWatch::watch(WebKitWebResource* resource, gpointer data, GCallback on_finished, GCallback on_failed) {
@@ -159,6 +166,13 @@ Status GtkBackend::reload(std::string_view label) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   reload_view(*record);
+  return success();
+}
+
+Status GtkBackend::go_back(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  webkit_web_view_go_back(record->view);
   return success();
 }
 

@@ -48,6 +48,8 @@ WebKitWebView* make_notice_view(GtkBackend& backend, WindowRecord& record) {
   webkit_web_view_set_background_color(view, &background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_notice_decide_policy), &record);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_notice_process_terminated), &record);
+  connect_mouse_back_button(record, GTK_WIDGET(view));
+  take_back_key_from_pages(record, view);
   g_signal_connect(
       view, "load-failed",
       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) -> gboolean { return TRUE; }),
@@ -88,6 +90,7 @@ Status GtkBackend::hide_notice(std::string_view label) {
   // Gone with its page process: a notice is rare, and the next one is made anew. Its end is
   // not reported back into the record.
   g_signal_handlers_disconnect_by_data(record->notice_view, record);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(record->notice_view), record);
   gtk_widget_destroy(GTK_WIDGET(record->notice_view));
   record->notice_view = nullptr;
   record->load->notice_gone();

@@ -20,13 +20,34 @@ std::string origin_of(std::string_view address) {
   return url ? url->origin() : std::string("null");
 }
 
+// The initiator's origin as the engine tells it: the Referer it set (measured in 2.50: a frame's
+// `top.location = …` carries the frame's origin there, the top document's own navigation its own
+// origin or address). Empty when there is none (a no-referrer policy, the application's loads).
+std::string initiator_of(WebKitURIRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* referer = headers != nullptr ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  return referer != nullptr ? origin_of(referer) : std::string();
+}
+
+// The top frame's main response of a navigation a frame of another origin started without the
+// player (see below) is refused: the page shown stays.
+gboolean on_response(WebKitPolicyDecision* decision, WindowRecord& record) {
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+  const gchar* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+  if (uri == nullptr || !record.load->taken_by_frame(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
+  auto& record = *static_cast<WindowRecord*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return on_response(decision, record);
   WebKitNavigationAction* action = navigation_action_of(decision, type);
   if (action == nullptr) return FALSE;
   const gchar* uri = target_of(action);
   if (uri == nullptr) return FALSE;
-  auto& record = *static_cast<WindowRecord*>(data);
   const std::string_view target = uri;
   const bool by_application = record.load->take_application_load(target);
   // The engine says neither which frame navigates nor from where: the document now shown stands
@@ -38,6 +59,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
+  // The engine cannot say whether a frame's ask is for itself or for the window: one of another
+  // origin than the top document, without the player, is remembered, and the tracker refuses it
+  // if the window's load turns out to be it.
+  const std::string asker = initiator_of(webkit_navigation_action_get_request(action));
+  const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+  const backend_rules::TopNavigationAsk ask{
+      asker, initiator, webkit_navigation_action_is_user_gesture(action) != FALSE, by_application,
+      kind == WEBKIT_NAVIGATION_TYPE_RELOAD || kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD};
+  if (backend_rules::frame_may_not_take_window(ask)) record.load->frame_asked(target);
   note_navigation(record, action, target);
   return FALSE;
 }

@@ -78,6 +78,7 @@ bool perform(const MenuActions& actions, const MenuItem& item, GtkWindow* window
     case MenuItemKind::Paste: return run(actions.paste);
     case MenuItemKind::SelectAll: return run(actions.select_all);
     case MenuItemKind::Reload: return run(actions.reload);
+    case MenuItemKind::Back: return run(actions.back);
     case MenuItemKind::ToggleFullScreen: return run(actions.toggle_fullscreen_focused);
     case MenuItemKind::Minimize: return run(actions.minimize_focused);
     case MenuItemKind::Zoom: return run(actions.zoom_focused);

@@ -20,6 +20,7 @@ struct MenuActions {
   std::function<void(GtkWindow*)> toggle_fullscreen_focused;
   std::function<void(GtkWindow*, const AboutMetadata&)> about;
   std::function<void(GtkWindow*)> reload;  // the window's page, or its notice's button
+  std::function<void(GtkWindow*)> back;    // the window's page before, or the arcade
   // Editing commands for the window's web view. The shortcuts of these go to the focused widget
   // first (see install_menu_shortcuts); the callbacks run from the menu items, and from the
   // shortcuts only when no focused widget took the key.

@@ -112,6 +112,21 @@ void end_without_unwinding() {
 - (void)reloadKeyWindow:(id)sender {
   _backend->reload_key_window();
 }
+- (void)goBackKeyWindow:(id)sender {
+  _backend->go_back_key_window();
+}
+@end
+
+@implementation PNProgressLine
+- (void)drawRect:(NSRect)dirtyRect {
+  // The application's magenta (#d946ef), as the page overlay's bar.
+  [[NSColor colorWithSRGBRed:217 / 255.0 green:70 / 255.0 blue:239 / 255.0 alpha:1] setFill];
+  NSRectFill(dirtyRect);
+}
+// Clicks go to the page under it.
+- (NSView*)hitTest:(NSPoint)point {
+  return nil;
+}
 @end
 
 namespace playnook::backend::macos {
@@ -438,6 +453,14 @@ void MacosBackend::reload_key_window() {
   for (auto& [label, record] : windows_) {
     if (record->window != NSApp.keyWindow) continue;
     if (record->load->reload_requested()) [record->view reload];
+    return;
+  }
+}
+
+void MacosBackend::go_back_key_window() {
+  for (auto& [label, record] : windows_) {
+    if (record->window != NSApp.keyWindow) continue;
+    if (record->load->back_requested(record->view.canGoBack)) [record->view goBack];
     return;
   }
 }

@@ -84,6 +84,12 @@ struct WindowRecord;
 - (void)showAboutPanel:(id)sender;
 // The Reload item's action.
 - (void)reloadKeyWindow:(id)sender;
+// The Back item's action (Command-[).
+- (void)goBackKeyWindow:(id)sender;
+@end
+
+// The thin line over the top of the page that says a navigation is under way.
+@interface PNProgressLine : NSView
 @end
 
 namespace playnook::backend::macos {
@@ -108,6 +114,8 @@ struct WindowRecord {
   NSMutableArray<PNPageDialog*>* open_dialogs = [NSMutableArray array];
   // The notice shown over the page (see Backend::show_notice); its address is the tracker's.
   WKWebView* notice_view = nil;
+  // Made on first use, over the top edge of the web view.
+  PNProgressLine* progress_line = nil;
   PNNoticeObserver* notice_observer = nil;
   // Last reported geometry, so that events fire on changes only.
   int last_x = INT_MIN, last_y = INT_MIN, last_width = -1, last_height = -1;
@@ -141,6 +149,8 @@ class MacosBackend final : public Backend {
   Status stop_loading(std::string_view label) override;
   Status show_notice(std::string_view label, const std::string& app_page) override;
   Status hide_notice(std::string_view label) override;
+  Status go_back(std::string_view label) override;
+  Status show_progress_line(std::string_view label, bool shown) override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   void watch_network(std::function<void()> on_available) override;
   std::vector<MonitorInfo> monitors() override;
@@ -150,6 +160,8 @@ class MacosBackend final : public Backend {
   void finished_launching();
   // The Reload item: the key window's page, or its notice's button.
   void reload_key_window();
+  // The Back item: the key window's page before, or the arcade (the window's recovery decides).
+  void go_back_key_window();
   // Engine and window callbacks, translated into host calls.
   void page_process_ended(WindowRecord& record);
   void close_requested(WindowRecord& record);

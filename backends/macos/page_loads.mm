@@ -123,7 +123,9 @@ WKNavigationResponsePolicy to_response_policy(backend_rules::Policy policy) {
       backend_rules::decide_app_page_request({target, initiator, main_frame, by_application});
   if (record != nullptr)
     record->navigation->action_decided(target, main_frame, action.navigationType == WKNavigationTypeReload,
-                                       policy == backend_rules::Policy::Allow);
+                                       policy == backend_rules::Policy::Allow,
+                                       action.navigationType == WKNavigationTypeFormSubmitted ||
+                                           action.navigationType == WKNavigationTypeFormResubmitted);
   decisionHandler(to_action_policy(policy));
 }
 
@@ -181,6 +183,33 @@ Status MacosBackend::reload(std::string_view label) {
   WindowRecord* record = find(label);
   if (!record) return Error{"window not found"};
   [record->view reload];
+  return success();
+}
+
+Status MacosBackend::go_back(std::string_view label) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  [record->view goBack];
+  return success();
+}
+
+Status MacosBackend::show_progress_line(std::string_view label, bool shown) {
+  WindowRecord* record = find(label);
+  if (!record) return Error{"window not found"};
+  if (record->progress_line == nil) {
+    if (!shown) return success();
+    NSView* holder = record->view.superview;
+    if (holder == nil) return Error{"the window has no place for a progress line"};
+    // Along the web view's top edge (not yet seen on a Mac: whether the title bar covers it there).
+    const NSRect page = record->view.frame;
+    const CGFloat height = 3;
+    PNProgressLine* line =
+        [[PNProgressLine alloc] initWithFrame:NSMakeRect(NSMinX(page), NSMaxY(page) - height, NSWidth(page), height)];
+    line.autoresizingMask = NSViewWidthSizable | NSViewMinYMargin;
+    [holder addSubview:line positioned:NSWindowAbove relativeTo:record->view];
+    record->progress_line = line;
+  }
+  record->progress_line.hidden = shown ? NO : YES;
   return success();
 }
 

@@ -86,6 +86,10 @@ class Backend {
   virtual Status show_notice(std::string_view label, const std::string& app_page);
   // Takes the notice away and shows the window's page again.
   virtual Status hide_notice(std::string_view label);
+  // Goes back one page in the window's history (the engine's back list).
+  virtual Status go_back(std::string_view label);
+  // Shows or takes away the thin line at the window's top edge that says a navigation is under way.
+  virtual Status show_progress_line(std::string_view label, bool shown);
   // Calls `task` on the main thread once `delay` has passed (a timer of the event loop).
   virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task);
   // Calls `on_available` on the main thread whenever the system reports that the network is there.

@@ -5,7 +5,8 @@
 namespace playnook::backend {
 
 enum class LoadFailure {
-  NoNetwork,         // no network at all, or the site's name could not be resolved
+  NoNetwork,         // no network at all
+  NameNotFound,      // the address's host name could not be resolved while the network is there
   NotAnswering,      // the site refused or dropped the connection, or answered with nothing
   SecureConnection,  // the secure connection could not be set up
   TimedOut,          // the site took too long to answer

@@ -80,6 +80,7 @@ std::string default_text(MenuItemKind kind, std::string_view app_name) {
     case MenuItemKind::Paste: return "&Paste";
     case MenuItemKind::SelectAll: return "Select &All";
     case MenuItemKind::Reload: return "&Reload";
+    case MenuItemKind::Back: return "&Back";
     case MenuItemKind::ToggleFullScreen: return "Toggle Full Screen";
     case MenuItemKind::Minimize: return "&Minimize";
     case MenuItemKind::Zoom: return "Zoom";
@@ -101,6 +102,7 @@ std::optional<Shortcut> default_shortcut(MenuItemKind kind) {
     case MenuItemKind::Paste: return Shortcut{kCommand, "v"};
     case MenuItemKind::SelectAll: return Shortcut{kCommand, "a"};
     case MenuItemKind::Reload: return Shortcut{kCommand, "r"};
+    case MenuItemKind::Back: return Shortcut{kCommand, "["};
     case MenuItemKind::ToggleFullScreen: return Shortcut{{.control = true, .command = true}, "f"};
     case MenuItemKind::Minimize: return Shortcut{kCommand, "m"};
     case MenuItemKind::About:
@@ -165,6 +167,7 @@ bool shown_on_linux(MenuItemKind kind) {
 std::optional<Shortcut> linux_shortcut(MenuItemKind kind) {
   if (!shown_on_linux(kind)) return std::nullopt;
   if (kind == MenuItemKind::ToggleFullScreen) return Shortcut{{}, "F11"};
+  if (kind == MenuItemKind::Back) return Shortcut{{.option = true}, "Left"};
   std::optional<Shortcut> shortcut = default_shortcut(kind);
   if (shortcut && shortcut->modifiers.command) {
     shortcut->modifiers.command = false;
@@ -219,7 +222,7 @@ Expected<Menu> default_menu(const AboutMetadata& about) {
       submenu(about.name, {}, {About, Separator, Services, Separator, Hide, HideOthers, Separator, Quit}, name),
       submenu("File", {}, {CloseWindow}, name),
       submenu("Edit", {}, {Undo, Redo, Separator, Cut, Copy, Paste, SelectAll}, name),
-      submenu("View", {}, {Reload, Separator, ToggleFullScreen}, name),
+      submenu("View", {}, {Reload, Back, Separator, ToggleFullScreen}, name),
       submenu("Window", std::string(kWindowMenuId), {Minimize, Zoom, Separator, CloseWindow}, name),
       submenu("Help", std::string(kHelpMenuId), {}, name),
   };

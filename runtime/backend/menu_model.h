@@ -26,6 +26,7 @@ enum class MenuItemKind {
   Paste,
   SelectAll,
   Reload,  // the key window's page again; on its notice, the notice's button
+  Back,    // the key window's page before; with none, from a page not the site's, the arcade
   ToggleFullScreen,
   Minimize,
   Zoom,
@@ -44,7 +45,8 @@ struct Modifiers {
 struct Shortcut {
   Modifiers modifiers;
   // A lower-case letter ("q") or a function-key name ("F11"); both are also the key's
-  // name in the X keysym naming that GTK uses.
+  // name in the X keysym naming that GTK uses. A macOS-only shortcut may be a punctuation
+  // character ("[", as AppKit's key equivalent); Linux keys are keysym names ("Left").
   std::string_view key;
   bool operator==(const Shortcut&) const = default;
 };
@@ -100,7 +102,8 @@ bool shown_on_linux(MenuItemKind kind);
 // Linux application. None for items not shown on Linux.
 std::optional<Shortcut> linux_shortcut(MenuItemKind kind);
 // A second Linux key for the same command, bound but not displayed: F5 reloads, as in every
-// Linux browser.
+// Linux browser. (Back's Linux key is Alt+Left, as in every Linux browser, in place of Command-[,
+// which no Linux application uses.)
 std::optional<Shortcut> linux_second_shortcut(MenuItemKind kind);
 // The items of a submenu as rendered on Linux: hidden kinds removed, and the separators that
 // would then be leading, trailing or doubled removed too.

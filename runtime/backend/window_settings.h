@@ -64,16 +64,19 @@ class PageTroubleListener {
  public:
   virtual ~PageTroubleListener() = default;
   // A top-level load of `address`, the address it was asked for, began (a navigation, a reload, a
-  // retry). Redirects never change it.
-  virtual void load_started(std::string_view address) = 0;
+  // retry; `form_submission`: it sends a form). Redirects never change it.
+  virtual void load_started(std::string_view address, bool form_submission) = 0;
   // Something of that load arrived: a redirect, its commit, part of its document.
   virtual void load_progressed() = 0;
+  // Its document was committed: it now stands in the window in place of the page before.
+  virtual void load_committed() = 0;
   // Its main document arrived whole, from `address` (where redirects took it), for the load of
   // `requested`, with the HTTP `status` (0 if not HTTP).
   virtual void document_arrived(std::string_view requested, std::string_view address, int status) = 0;
   // It failed, before or after its document was committed; `address` is the address it was asked
-  // for, as best known by now (a page's own navigation may be named only by its failure).
-  virtual void load_failed(LoadFailure failure, std::string_view address) = 0;
+  // for, as best known by now (a page's own navigation may be named only by its failure), and
+  // `failed_at` where the engine was when it failed (a redirect's target, or the same).
+  virtual void load_failed(LoadFailure failure, std::string_view address, std::string_view failed_at) = 0;
   // It ended without a document and without trouble worth a notice: it was cancelled, refused
   // by a rule, turned into a download, or went to an address nothing handles.
   virtual void load_ended_quietly() = 0;
@@ -83,6 +86,9 @@ class PageTroubleListener {
   virtual void notice_request(std::string_view address) = 0;
   // The user asked to reload the window (a menu item or its key).
   virtual void reload_requested() = 0;
+  // The user asked to go back (a menu item, its key, the mouse's back button); `can_go_back`: the
+  // window's history has a page before this one; `shown` is the address of the document shown.
+  virtual void back_requested(bool can_go_back, std::string_view shown) = 0;
 };
 
 // How a decorated window's title bar sits over its content.

@@ -35,7 +35,8 @@ NativeMenuItem native_item(const backend::MenuItem& item) {
   }
   // The delegate finds the key window and asks its page's recovery first: on a notice, reloading
   // means the notice's button, and the notice's own view must not simply reload itself.
-  if (item.kind == backend::MenuItemKind::Reload) row.target = ActionTarget::Delegate;
+  if (item.kind == backend::MenuItemKind::Reload || item.kind == backend::MenuItemKind::Back)
+    row.target = ActionTarget::Delegate;
   if (item.kind == backend::MenuItemKind::About) {
     row.target = ActionTarget::Delegate;
     row.about = about_panel_fields(item.about.value_or(backend::AboutMetadata{}));
@@ -58,6 +59,7 @@ std::string menu_selector(backend::MenuItemKind kind) {
     case backend::MenuItemKind::Paste: return "paste:";
     case backend::MenuItemKind::SelectAll: return "selectAll:";
     case backend::MenuItemKind::Reload: return "reloadKeyWindow:";
+    case backend::MenuItemKind::Back: return "goBackKeyWindow:";
     case backend::MenuItemKind::ToggleFullScreen: return "toggleFullScreen:";
     case backend::MenuItemKind::Minimize: return "performMiniaturize:";
     case backend::MenuItemKind::Zoom: return "performZoom:";

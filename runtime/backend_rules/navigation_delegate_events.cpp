@@ -4,9 +4,10 @@
 
 namespace playnook::backend_rules {
 
-void NavigationDelegateEvents::action_decided(std::string_view target, bool main_frame, bool reload, bool allowed) {
+void NavigationDelegateEvents::action_decided(std::string_view target, bool main_frame, bool reload, bool allowed,
+                                              bool form) {
   if (!main_frame || !allowed) return;  // a refused action starts nothing
-  tracker_.asked(target, reload ? LoadAsker::Reload : LoadAsker::Page);
+  tracker_.asked(target, reload ? LoadAsker::Reload : LoadAsker::Page, form);
 }
 
 void NavigationDelegateEvents::main_response(int status) {

@@ -26,8 +26,9 @@ class NavigationDelegateEvents {
   explicit NavigationDelegateEvents(PageLoadTracker& tracker) : tracker_(tracker) {}
 
   // decidePolicyForNavigationAction, after the backend's own rules: `allowed` when it let the
-  // navigation go on. `reload` for WKNavigationTypeReload.
-  void action_decided(std::string_view target, bool main_frame, bool reload, bool allowed);
+  // navigation go on. `reload` for WKNavigationTypeReload, `form` for a form submitted or
+  // resubmitted.
+  void action_decided(std::string_view target, bool main_frame, bool reload, bool allowed, bool form = false);
   // decidePolicyForNavigationResponse for the main frame: the HTTP status (0 when not HTTP).
   void main_response(int status);
   void provisional_started(std::string_view url);  // didStartProvisionalNavigation, webView.URL

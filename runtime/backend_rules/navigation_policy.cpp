@@ -58,4 +58,10 @@ Policy decide_app_page_request(const AppPageRequest& request) {
   return Policy::Cancel;
 }
 
+bool frame_may_not_take_window(const TopNavigationAsk& ask) {
+  if (ask.by_application || ask.user_gesture || ask.reload_or_history) return false;
+  if (ask.initiator_origin.empty() || ask.initiator_origin == "null") return false;
+  return ask.initiator_origin != ask.top_origin;
+}
+
 }  // namespace playnook::backend_rules

@@ -58,4 +58,24 @@ bool is_system_address(std::string_view address);
 // other address is left to the other rules.
 Policy decide_app_page_request(const AppPageRequest& request);
 
+// A navigation as the engine asks about it, for whether it may take the window's top frame.
+struct TopNavigationAsk {
+  // The origin of the document that started it, as far as the engine tells ("null" or empty when
+  // it does not: WebKitGTK names the initiator only in the request's Referer).
+  std::string_view initiator_origin;
+  // The origin of the document the window shows.
+  std::string_view top_origin;
+  bool user_gesture = false;
+  bool by_application = false;
+  // A reload or a step in the history: the player's, carrying the Referer of the page it loads
+  // again (measured: F5 on a page a provider redirected to is asked with the provider's origin).
+  bool reload_or_history = false;
+};
+
+// A document of another origin than the top one (a frame: an ad, a widget) may take the window
+// only with the player's activation, as browsers have it: without, its top-level navigation is
+// refused. The top document's own navigations, the application's loads and an initiator the
+// engine does not name are left to the other rules.
+bool frame_may_not_take_window(const TopNavigationAsk& ask);
+
 }  // namespace playnook::backend_rules

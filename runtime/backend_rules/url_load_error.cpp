@@ -39,10 +39,11 @@ backend::LoadEnd url_load_failure(std::string_view domain, long code, bool netwo
       case kCancelled: return backend::QuietEnd::Cancelled;
       case kUnsupportedURL: return backend::QuietEnd::UnsupportedScheme;
       case kTimedOut: return backend::LoadFailure::TimedOut;
-      // The site's name always exists: when it does not resolve, the network (or its name
-      // service) is what is missing.
+      // A name that does not resolve while the network is there: the recovery tells the site's
+      // (whose name always exists: the name service is what is missing) from another host's.
       case kCannotFindHost:
       case kDNSLookupFailed:
+        return network_available ? backend::LoadFailure::NameNotFound : backend::LoadFailure::NoNetwork;
       case kNotConnectedToInternet:
       case kInternationalRoamingOff:
       case kDataNotAllowed: return backend::LoadFailure::NoNetwork;

@@ -43,6 +43,14 @@ Status WindowHandle::hide_notice() const {
   return queue_window_op(state_, label_, [](backend::Backend& b, const std::string& l) { return b.hide_notice(l); });
 }
 
+Status WindowHandle::go_back() const {
+  return queue_window_op(state_, label_, [](backend::Backend& b, const std::string& l) { return b.go_back(l); });
+}
+Status WindowHandle::show_progress_line(bool shown) const {
+  return queue_window_op(state_, label_,
+                         [shown](backend::Backend& b, const std::string& l) { return b.show_progress_line(l, shown); });
+}
+
 std::optional<WindowHandle> AppHandle::get_window(std::string_view label) const {
   if (!state_->has_window(label)) return std::nullopt;
   return state_->handle_for(label);

@@ -31,6 +31,8 @@ class WindowHandle {
   Status stop_loading() const;
   Status show_notice(std::string app_page) const;
   Status hide_notice() const;
+  Status go_back() const;
+  Status show_progress_line(bool shown) const;
 
  private:
   std::shared_ptr<HostState> state_;

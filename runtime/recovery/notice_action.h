@@ -12,6 +12,7 @@ namespace playnook::recovery {
 
 inline constexpr std::string_view kTryAgainAddress = "kestrel://localhost/notice-action/try-again";
 inline constexpr std::string_view kReloadAddress = "kestrel://localhost/notice-action/reload";
+inline constexpr std::string_view kBackToArcadeAddress = "kestrel://localhost/notice-action/arcade";
 
 // The action an address asks for; anything else is none.
 std::optional<NoticeAction> notice_action_for(std::string_view address);

@@ -13,18 +13,20 @@ std::shared_ptr<PageRecovery> PageRecovery::create(const host::AppHandle& app, s
   return recovery;
 }
 
-void PageRecovery::load_started(std::string_view address) {
-  apply(policy_.load_started(address, RecoveryPolicy::Clock::now()));
+void PageRecovery::load_started(std::string_view address, bool form_submission) {
+  apply(policy_.load_started(address, RecoveryPolicy::Clock::now(), form_submission));
 }
 
 void PageRecovery::load_progressed() { policy_.load_progressed(RecoveryPolicy::Clock::now()); }
+
+void PageRecovery::load_committed() { apply(policy_.load_committed()); }
 
 void PageRecovery::document_arrived(std::string_view requested, std::string_view address, int status) {
   apply(policy_.document_arrived(ArrivedDocument{requested, address, status}));
 }
 
-void PageRecovery::load_failed(backend::LoadFailure failure, std::string_view address) {
-  apply(policy_.load_failed(failure, address));
+void PageRecovery::load_failed(backend::LoadFailure failure, std::string_view address, std::string_view failed_at) {
+  apply(policy_.load_failed(failure, address, failed_at));
 }
 
 void PageRecovery::load_ended_quietly() { apply(policy_.load_ended_quietly()); }
@@ -37,6 +39,10 @@ void PageRecovery::notice_request(std::string_view address) {
 
 void PageRecovery::reload_requested() { apply(policy_.reload_requested()); }
 
+void PageRecovery::back_requested(bool can_go_back, std::string_view shown) {
+  apply(policy_.back_requested(can_go_back, shown));
+}
+
 void PageRecovery::apply(const RecoveryStep& step) {
   // Window operations are queued and carried out in this order on the main thread; failures are
   // left alone: the next event tries again. The timers are set even while the window is not
@@ -47,6 +53,13 @@ void PageRecovery::apply(const RecoveryStep& step) {
     if (step.hide_notice) (void)window->hide_notice();
     if (step.load) (void)window->load_url(*step.load);
     if (step.reload) (void)window->reload();
+    if (step.go_back) (void)window->go_back();
+    if (step.progress_line) (void)window->show_progress_line(*step.progress_line);
+  }
+  if (step.progress_in) {
+    app_.run_after(*step.progress_in, [weak = weak_from_this(), ticket = step.progress_ticket] {
+      if (auto self = weak.lock()) self->apply(self->policy_.progress_due(ticket));
+    });
   }
   if (step.retry_in) {
     app_.run_after(*step.retry_in, [weak = weak_from_this(), ticket = step.retry_ticket] {

@@ -34,6 +34,7 @@ void print(const nlohmann::json& line) {
 std::string text(backend::LoadFailure failure) {
   switch (failure) {
     case backend::LoadFailure::NoNetwork: return "no-network";
+    case backend::LoadFailure::NameNotFound: return "name-not-found";
     case backend::LoadFailure::NotAnswering: return "not-answering";
     case backend::LoadFailure::SecureConnection: return "secure-connection";
     case backend::LoadFailure::TimedOut: return "timed-out";
@@ -45,18 +46,19 @@ std::string text(backend::LoadFailure failure) {
 class PrintingListener final : public backend::PageTroubleListener {
  public:
   explicit PrintingListener(std::shared_ptr<backend::PageTroubleListener> inner) : inner_(std::move(inner)) {}
-  void load_started(std::string_view address) override {
+  void load_started(std::string_view address, bool form_submission) override {
     print({{"verdict", "start"}, {"address", address}});
-    inner_->load_started(address);
+    inner_->load_started(address, form_submission);
   }
   void load_progressed() override { inner_->load_progressed(); }
+  void load_committed() override { inner_->load_committed(); }
   void document_arrived(std::string_view requested, std::string_view address, int status) override {
     print({{"verdict", "document"}, {"requested", requested}, {"address", address}, {"status", status}});
     inner_->document_arrived(requested, address, status);
   }
-  void load_failed(backend::LoadFailure failure, std::string_view address) override {
+  void load_failed(backend::LoadFailure failure, std::string_view address, std::string_view failed_at) override {
     print({{"verdict", "failed"}, {"failure", text(failure)}, {"address", address}});
-    inner_->load_failed(failure, address);
+    inner_->load_failed(failure, address, failed_at);
   }
   void load_ended_quietly() override {
     print({{"verdict", "quiet"}});
@@ -73,6 +75,10 @@ class PrintingListener final : public backend::PageTroubleListener {
   void reload_requested() override {
     print({{"verdict", "reload"}});
     inner_->reload_requested();
+  }
+  void back_requested(bool can_go_back, std::string_view shown) override {
+    print({{"verdict", "back"}, {"can_go_back", can_go_back}});
+    inner_->back_requested(can_go_back, shown);
   }
 
  private:

@@ -49,7 +49,7 @@ TEST(MenuBar, TitlesAndItemsInOrder) {
       {"Playnook Arcade", {"About Playnook Arcade", "---", "Quit Playnook Arcade"}},
       {"File", {"Close Window"}},
       {"Edit", {"Undo", "Redo", "---", "Cut", "Copy", "Paste", "Select All"}},
-      {"View", {"Reload", "---", "Toggle Full Screen"}},
+      {"View", {"Reload", "Back", "---", "Toggle Full Screen"}},
       {"Window", {"Minimize", "Zoom", "---", "Close Window"}},
   };
   EXPECT_EQ(shown, expected);

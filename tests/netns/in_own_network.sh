@@ -24,5 +24,6 @@ exec unshare --net --mount -- sh -c '
   ip route add default dev lo &&
   mkdir -p /tmp/.X11-unix &&
   mount -t tmpfs -o mode=1777,size=1m playnook-x11-sockets /tmp/.X11-unix &&
+  mkdir -p /var/lib/xkb &&
   mount -t tmpfs -o mode=0755,size=4m playnook-xkb-keymaps /var/lib/xkb &&
   exec "$@"' in_own_network "$@"

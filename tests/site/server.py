@@ -24,6 +24,8 @@ cleanly on SIGTERM or SIGINT. Python standard library only.
 from __future__ import annotations
 
 import argparse
+import base64
+import hashlib
 import html
 import json
 import re
@@ -35,6 +37,7 @@ import sys
 import threading
 import time
 import urllib.parse
+import urllib.request
 from http import cookies
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
@@ -69,7 +72,14 @@ DEFAULT_KNOBS: dict[str, Any] = {
     "inline_delay_ms": 0,       # wait before /api/auth/discord/inline redirects to the provider
     "provider_auto_authorize_ms": -1,  # provider page presses "Authorize" itself after this delay
     "callback_redirect_ms": 800,       # callback page waits this long before going to /arcade
+    "callback_delay_ms": 0,     # wait before answering the callback address at all
+    # A real OpenID Connect provider (tests/site/oidc/provider.js) in place of the fake one: the
+    # sign-in address redirects to its authorization endpoint (code flow with PKCE) and the
+    # callback exchanges the code at its token endpoint with this client secret.
+    "oidc_issuer": "",
+    "oidc_secret": "",
 }
+OIDC_CLIENT = "playnook-arcade"
 
 CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
@@ -162,6 +172,7 @@ class Site:
         self.commands = CommandQueue()
         self.knobs_lock = threading.Lock()
         self.knobs = dict(DEFAULT_KNOBS)
+        self.pkce: dict[str, str] = {}  # state -> code verifier of each sign-in the site began
         self.port = 0
         self.second_port = 0
         self.stopping = threading.Event()  # held (tarpit) requests let go
@@ -556,7 +567,43 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
         def frame_page(self) -> None:
             self.send(200, render("frame.html"))
 
+        def sign_in_oidc(self, issuer: str) -> None:
+            verifier = secrets.token_urlsafe(48)
+            challenge = base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).rstrip(b"=").decode()
+            state = secrets.token_hex(8)
+            with site.knobs_lock:
+                site.pkce[state] = verifier
+            query = urllib.parse.urlencode({
+                "client_id": OIDC_CLIENT, "response_type": "code", "scope": "openid", "state": state,
+                "redirect_uri": site.origin() + "/api/auth/callback/inline",
+                "code_challenge": challenge, "code_challenge_method": "S256",
+            })
+            self.redirect(f"{issuer}/auth?{query}")
+
+        def exchange_code(self, issuer: str, code: str, state: str) -> str:
+            """The player's id when the provider takes the code, else empty."""
+            with site.knobs_lock:
+                verifier = site.pkce.get(state, "")
+            body = urllib.parse.urlencode({
+                "grant_type": "authorization_code", "code": code, "code_verifier": verifier,
+                "redirect_uri": site.origin() + "/api/auth/callback/inline",
+                "client_id": OIDC_CLIENT, "client_secret": site.knob("oidc_secret"),
+            }).encode()
+            request = urllib.request.Request(f"{issuer}/token", data=body, method="POST",
+                                             headers={"Content-Type": "application/x-www-form-urlencoded"})
+            try:
+                with urllib.request.urlopen(request, timeout=10) as answer:
+                    tokens = json.loads(answer.read())
+            except (OSError, ValueError):
+                return ""
+            return "player-" + hashlib.sha256(tokens.get("id_token", "").encode()).hexdigest()[:8] \
+                if tokens.get("access_token") else ""
+
         def sign_in_inline(self) -> None:
+            if site.knob("oidc_issuer"):
+                time.sleep(site.knob("inline_delay_ms") / 1000)
+                self.sign_in_oidc(site.knob("oidc_issuer"))
+                return
             if not site.second_port:
                 self.send(503, render("notfound.html", {"path": "sign-in provider (no second port)"}))
                 return
@@ -569,10 +616,16 @@ def make_handler(site: Site, role: str) -> type[BaseHTTPRequestHandler]:
             self.redirect(f"{site.second_origin()}/oauth2/authorize?{query}")
 
         def callback(self) -> None:
+            time.sleep(site.knob("callback_delay_ms") / 1000)
             code = self.query.get("code", "")
             headers = {}
             user = ""
-            if re.fullmatch(r"[A-Za-z0-9]{1,64}", code):
+            issuer = site.knob("oidc_issuer")
+            if issuer and code:
+                user = self.exchange_code(issuer, code, self.query.get("state", ""))
+                if user:
+                    headers["Set-Cookie"] = f"{SESSION_COOKIE}={user}; Path=/; Max-Age=86400; SameSite=Lax"
+            elif re.fullmatch(r"[A-Za-z0-9]{1,64}", code):
                 user = f"player-{code[:8]}"
                 headers["Set-Cookie"] = f"{SESSION_COOKIE}={user}; Path=/; Max-Age=86400; SameSite=Lax"
             # As the real site: a provider's error (Cancel on its consent page) is answered with the

@@ -51,6 +51,7 @@ const std::vector<Expected> kRows = {
     {"View",
      SubmenuRole::Plain,
      {{"Reload", "r", kCmd, "reloadKeyWindow:"},
+      {"Back", "[", kCmd, "goBackKeyWindow:"},
       kSep,
       {"Toggle Full Screen", "f", kControlKeyMask | kCmd, "toggleFullScreen:"}}},
     {"Window",

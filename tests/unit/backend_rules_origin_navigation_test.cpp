@@ -120,3 +120,32 @@ TEST(NavigationPolicy, ApplicationPagesAreForTheApplicationOnly) {
 
 }  // namespace
 }  // namespace playnook::backend_rules
+
+namespace playnook::backend_rules {
+namespace {
+
+// Measured (WebKitGTK 2.50, bare program): a cross-origin frame's `top.location = X` is asked about
+// with the frame's origin as Referer ("http://localhost:38212/") and no user gesture; the top
+// document's own navigation carries its own origin or address.
+TEST(FrameTakingTheWindow, RefusedWithoutThePlayer) {
+  const std::string_view site = "https://site.example";
+  const struct {
+    const char* name;
+    TopNavigationAsk ask;
+    bool refused;
+  } cases[] = {
+      {"a frame of another origin, no activation", {"https://ads.example", site, false, false}, true},
+      {"the same frame after a click in it", {"https://ads.example", site, true, false}, false},
+      {"the top document's own script", {site, site, false, false}, false},
+      {"a frame of the site's own origin", {site, site, false, false}, false},
+      {"the site on another port is another origin", {"https://site.example:8443", site, false, false}, true},
+      {"no initiator named (no Referer)", {"", site, false, false}, false},
+      {"an opaque initiator", {"null", site, false, false}, false},
+      {"the application's own load", {"https://ads.example", site, false, true}, false},
+      {"F5 on a page a provider redirected to (its Referer)", {"https://id.example", site, false, false, true}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frame_may_not_take_window(c.ask), c.refused) << c.name;
+}
+
+}  // namespace
+}  // namespace playnook::backend_rules

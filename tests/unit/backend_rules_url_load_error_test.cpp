@@ -29,8 +29,9 @@ TEST(UrlLoadFailure, MapsErrorsToWhatTheUserIsTold) {
       {"WKErrorDomain", 2, true, QuietEnd::Cancelled},                // the page process ended
       // No network, whatever the monitor says.
       {kUrl, -1009, true, LoadFailure::NoNetwork},
-      {kUrl, -1003, true, LoadFailure::NoNetwork},
-      {kUrl, -1006, true, LoadFailure::NoNetwork},
+      {kUrl, -1003, true, LoadFailure::NameNotFound},
+      {kUrl, -1003, false, LoadFailure::NoNetwork},
+      {kUrl, -1006, true, LoadFailure::NameNotFound},
       {kUrl, -1020, true, LoadFailure::NoNetwork},
       // A refusal means something answered.
       {kUrl, -1004, true, LoadFailure::NotAnswering},

@@ -77,6 +77,10 @@ class FakeBackend : public backend::Backend {
     return record("show_notice", std::string(label) + " " + page);
   }
   Status hide_notice(std::string_view label) override { return record("hide_notice", label); }
+  Status go_back(std::string_view label) override { return record("go_back", label); }
+  Status show_progress_line(std::string_view label, bool shown) override {
+    return record("show_progress_line", std::string(label) + (shown ? " 1" : " 0"));
+  }
   // Kept for the test to fire.
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override {
     timers.emplace_back(delay, std::move(task));

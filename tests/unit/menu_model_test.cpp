@@ -54,6 +54,7 @@ const std::vector<ExpectSubmenu> kDefaultMenu = {
     {"View",
      "",
      {{Reload, "&Reload", "Reload", "Command-R", "Control-R"},
+      {Back, "&Back", "Back", "Command-[", "Option-Left"},
       kSep,
       {ToggleFullScreen, "Toggle Full Screen", "Toggle Full Screen", "Control-Command-F", "F11"}}},
     {"Window",

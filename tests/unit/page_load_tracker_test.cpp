@@ -29,6 +29,7 @@ constexpr std::string_view kWebKitDomain = "WebKitErrorDomain";
 std::string text(LoadFailure failure) {
   switch (failure) {
     case LoadFailure::NoNetwork: return "no-network";
+    case LoadFailure::NameNotFound: return "name-not-found";
     case LoadFailure::NotAnswering: return "not-answering";
     case LoadFailure::SecureConnection: return "secure-connection";
     case LoadFailure::TimedOut: return "timed-out";
@@ -44,6 +45,7 @@ std::string text(recovery::Notice notice) {
     case recovery::Notice::TimedOut: return "timed-out";
     case recovery::Notice::SiteTrouble: return "site-trouble";
     case recovery::Notice::Crashed: return "crashed";
+    case recovery::Notice::NotFound: return "not-found";
   }
   return "?";
 }
@@ -53,19 +55,21 @@ class Recorder final : public PageTroubleListener {
  public:
   std::vector<std::string> log;
 
-  void load_started(std::string_view address) override {
-    log.push_back("start " + std::string(address));
-    note(policy_.load_started(address, now_));
+  void load_started(std::string_view address, bool form_submission) override {
+    log.push_back("start " + std::string(address) + (form_submission ? " (form)" : ""));
+    note(policy_.load_started(address, now_, form_submission));
   }
   void load_progressed() override { policy_.load_progressed(now_); }
+  void load_committed() override { note(policy_.load_committed()); }
   void document_arrived(std::string_view requested, std::string_view address, int status) override {
     log.push_back("document " + std::string(requested) + " from " + std::string(address) + " " +
                   std::to_string(status));
     note(policy_.document_arrived({requested, address, status}));
   }
-  void load_failed(LoadFailure failure, std::string_view address) override {
-    log.push_back("failed " + text(failure) + " " + std::string(address));
-    note(policy_.load_failed(failure, address));
+  void load_failed(LoadFailure failure, std::string_view address, std::string_view failed_at) override {
+    log.push_back("failed " + text(failure) + " " + std::string(address) +
+                  (failed_at != address ? " at " + std::string(failed_at) : ""));
+    note(policy_.load_failed(failure, address, failed_at));
   }
   void load_ended_quietly() override {
     log.emplace_back("quiet");
@@ -77,11 +81,22 @@ class Recorder final : public PageTroubleListener {
   }
   void notice_request(std::string_view) override {}
   void reload_requested() override {}
+  void back_requested(bool can_go_back, std::string_view shown) override {
+    log.push_back("back " + std::string(can_go_back ? "in history" : "without history") + " from " +
+                  std::string(shown));
+    note(policy_.back_requested(can_go_back, shown));
+  }
 
   // The policy's timers, as if they were due.
   void retry_due() { note(policy_.retry_due(retry_ticket_)); }
   void watchdog_due() {
-    now_ += 60s;
+    now_ += 61s;
+    note(policy_.watchdog_due(watch_ticket_, now_));
+  }
+  // Some time passes with bytes of the load arriving.
+  void time_passes(std::chrono::seconds span, bool progressing) {
+    now_ += span;
+    if (progressing) policy_.load_progressed(now_);
     note(policy_.watchdog_due(watch_ticket_, now_));
   }
 
@@ -92,10 +107,16 @@ class Recorder final : public PageTroubleListener {
     std::string out;
     auto add = [&out](const std::string& part) { out += (out.empty() ? "-> " : ", ") + part; };
     if (step.stop_loading) add("stop");
-    if (step.show_notice) add("notice " + text(*step.show_notice));
+    if (step.show_notice) {
+      std::string shown = "notice " + text(step.show_notice->reason);
+      if (!step.show_notice->host.empty()) shown += " of " + step.show_notice->host;
+      if (step.show_notice->waits) shown += " (waits)";
+      add(shown);
+    }
     if (step.hide_notice) add("hide notice");
     if (step.load) add("load " + *step.load);
     if (step.reload) add("reload");
+    if (step.go_back) add("go back");
     if (step.retry_in) add("retry in " + std::to_string(step.retry_in->count()) + "ms");
     if (!out.empty()) log.push_back(out);
   }
@@ -176,7 +197,8 @@ TEST(PageLoadTracker, WebKitGtkStories) {
          t.finished();                                // FINISHED without a commit
          r.retry_due();
        },
-       {"start " + H, "failed not-answering " + H, "-> notice not-answering, retry in 1000ms", "-> load " + H}},
+       {"start " + H, "failed not-answering " + H + " at " + D, "-> notice not-answering of dead, retry in 1000ms",
+        "-> load " + H}},
       {"a refused connection",
        false,
        [](T& t, Recorder&) {
@@ -185,7 +207,7 @@ TEST(PageLoadTracker, WebKitGtkStories) {
          t.failed(LoadFailure::NotAnswering, kDead);
          t.finished();
        },
-       {"start " + D, "failed not-answering " + D, "-> notice not-answering, retry in 1000ms"}},
+       {"start " + D, "failed not-answering " + D, "-> notice not-answering of dead (waits)"}},
       {"a reset before the commit (g-io-error 44)",
        false,
        [](T& t, Recorder&) {
@@ -371,6 +393,142 @@ TEST(PageLoadTracker, WebKitGtkStories) {
          t.finished();
        },
        {"start " + H, "-> stop, notice not-answering, retry in 1000ms"}},
+      // Measured: frames added while the top frame's navigation is asked about are asked about
+      // the same way, before or after it, all before the one STARTED; no frame name tells them apart.
+      {"frames asked about beside a failing top navigation: the load is named by its failure, never by a frame",
+       true,
+       [](T& t, Recorder& r) {
+         t.asked("http://site/frame0", A::Page);
+         t.asked(kRoom, A::Page);
+         t.asked("http://site/frame1", A::Page);
+         t.started(kHome);  // names the page shown
+         t.failed(LoadFailure::NotAnswering, kRoom);
+         t.finished();
+         r.retry_due();
+       },
+       {"start " + H, "failed not-answering " + R, "-> notice not-answering, retry in 1000ms", "-> load " + R}},
+      {"a frame's ask long before the page's own navigation is forgotten: the page's names the load",
+       true,
+       [](T& t, Recorder&) {
+         const auto now = std::chrono::steady_clock::now();
+         t.asked("http://site/frame.html", A::Page, false, now - 5s);  // the lobby's frame, when it loaded
+         t.asked("mailto:x@example.com", A::Page, false, now);
+         t.started(kHome, now);
+         t.failed(QuietEnd::UnsupportedScheme, "mailto:x@example.com");
+         t.asked("http://ads/frame", A::Page, false, now);
+         t.started(kHome, now + 3s);  // a start no recent ask stands for
+       },
+       {"start mailto:x@example.com", "quiet", "start " + H}},
+      {"the frames of a page loaded with it: their asks are gone with its finish",
+       false,
+       [](T& t, Recorder&) {
+         t.asked(kHome, A::Application);
+         t.started(kHome);
+         t.committed(kHome);
+         t.asked("http://site/frame.html", A::Page);  // the lobby's frame, loading with it
+         t.document_arrived(200);
+         t.finished();
+         t.asked("mailto:x@example.com", A::Page);  // at once after: a click, a test's script
+         t.started(kHome);
+         t.failed(QuietEnd::UnsupportedScheme, "mailto:x@example.com");
+       },
+       {"start " + H, "shows " + H, "document " + H + " from " + H + " 200", "done " + H, "start mailto:x@example.com",
+        "quiet"}},
+      {"frames beside a top navigation that commits: the commit names it",
+       true,
+       [](T& t, Recorder&) {
+         t.asked(kRoom, A::Page);
+         t.asked("http://ads/frame", A::Page);
+         t.started(kHome);
+         t.committed(kRoom);
+         t.document_arrived(200);
+       },
+       {"start " + H, "shows " + R, "document " + R + " from " + R + " 200"}},
+      {"the application's load is its own, whatever frames are asked about meanwhile",
+       false,
+       [](T& t, Recorder& r) {
+         t.asked(kHome, A::Application);
+         t.asked("http://site/frame0", A::Page);
+         t.started(kHome);
+         t.failed(LoadFailure::NotAnswering, kHome);
+         r.retry_due();
+       },
+       {"start " + H, "failed not-answering " + H, "-> notice not-answering, retry in 1000ms", "-> load " + H}},
+      // Measured: location.replace('about:blank') from the site's page is asked about, STARTED
+      // (naming the page shown), COMMITTED and FINISHED like any page; a server's redirect to
+      // about:blank or data: fails instead (WebKitPolicyError 103) and the page shown stays.
+      {"the window's page ends on about:blank: trouble, and the site's page comes back",
+       true,
+       [](T& t, Recorder& r) {
+         t.asked("about:blank", A::Page);
+         t.started(kHome);
+         t.committed("about:blank");
+         t.document_arrived(0);
+         t.finished();
+         r.retry_due();
+       },
+       {"start about:blank", "shows about:blank", "document about:blank from about:blank 0",
+        "-> notice site-trouble, retry in 1000ms", "done about:blank", "-> load " + H}},
+      {"a form sent from the page that fails: the notice waits for the player",
+       true,
+       [](T& t, Recorder& r) {
+         t.asked("http://site/api/auth/consent", A::Page, true);
+         t.started(kHome);
+         t.failed(LoadFailure::NotAnswering, "http://site/api/auth/consent");
+         r.retry_due();
+       },
+       {"start http://site/api/auth/consent (form)", "failed not-answering http://site/api/auth/consent",
+        "-> notice not-answering (waits)"}},
+      {"back with no history from a page of another host: the arcade",
+       true,
+       [](T& t, Recorder&) {
+         t.asked(kDead, A::Page);
+         t.started(kHome);
+         t.committed(kDead);
+         t.document_arrived(200);
+         EXPECT_FALSE(t.back_requested(false));
+         EXPECT_FALSE(t.back_requested(true));
+       },
+       {"start " + D, "shows " + D, "document " + D + " from " + D + " 200", "back without history from " + D,
+        "-> load " + H, "back in history from " + D, "-> go back"}},
+      // Measured: a cross-origin frame's `top.location = X` is asked about like the frame's own
+      // navigations (Referer: the frame's origin, no gesture), then STARTED names the page shown.
+      {"a frame of another origin takes the window without the player: its answer is refused, the page stays",
+       true,
+       [](T& t, Recorder& r) {
+         t.frame_asked("http://phish/login");
+         t.asked("http://phish/login", A::Page);
+         t.started(kHome);
+         EXPECT_TRUE(t.taken_by_frame("http://phish/login"));  // the backend ignores the response
+         t.failed(QuietEnd::Download, "http://phish/login");   // WebKitPolicyError 102 follows
+         t.finished();
+         r.watchdog_due();
+       },
+       {"start http://phish/login", "quiet"}},
+      {"the same to a dead host: no notice, no retries of an address the site never asked for",
+       true,
+       [](T& t, Recorder& r) {
+         t.frame_asked(kDead);
+         t.asked(kDead, A::Page);
+         t.asked("http://ads/next", A::Page);  // the frame's own navigations beside it
+         t.started(kHome);
+         t.failed(LoadFailure::NotAnswering, kDead);
+         r.retry_due();
+       },
+       {"start " + H, "quiet"}},
+      {"a frame's navigation of itself is no load of the window, and the page's own load after it counts",
+       true,
+       [](T& t, Recorder&) {
+         const auto now = std::chrono::steady_clock::now();
+         t.frame_asked("http://ads/next", now - 3s);
+         t.asked("http://ads/next", A::Page, false, now - 3s);
+         t.asked(kRoom, A::Page, false, now);
+         t.started(kHome, now);
+         EXPECT_FALSE(t.taken_by_frame(kRoom));
+         t.committed(kRoom);
+         t.document_arrived(200);
+       },
+       {"start " + R, "shows " + R, "document " + R + " from " + R + " 200"}},
       {"a page that is leaving reports nothing",
        true,
        [](T& t, Recorder&) {
@@ -421,7 +579,8 @@ TEST(PageLoadTracker, WKNavigationDelegateStories) {
          n.failed(kURLDomain, -1004, kDead, true);  // cannot connect to host
          r.retry_due();
        },
-       {"start " + H, "failed not-answering " + H, "-> notice not-answering, retry in 1000ms", "-> load " + H}},
+       {"start " + H, "failed not-answering " + H + " at " + D, "-> notice not-answering of dead, retry in 1000ms",
+        "-> load " + H}},
       {"a refused connection",
        false,
        [](N& n, T& t, Recorder&) {
@@ -430,7 +589,7 @@ TEST(PageLoadTracker, WKNavigationDelegateStories) {
          n.provisional_started(kDead);
          n.failed(kURLDomain, -1004, kDead, true);
        },
-       {"start " + D, "failed not-answering " + D, "-> notice not-answering, retry in 1000ms"}},
+       {"start " + D, "failed not-answering " + D, "-> notice not-answering of dead (waits)"}},
       {"a reset after the commit: didFailNavigation, no finish",
        false,
        [](N& n, T& t, Recorder&) {

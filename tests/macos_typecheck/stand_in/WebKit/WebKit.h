@@ -215,6 +215,8 @@ API_AVAILABLE(macos(10.12))
 @property(nonatomic, copy, null_resettable) NSColor* underPageBackgroundColor API_AVAILABLE(macos(12.0));
 - (nullable WKNavigation*)loadRequest:(NSURLRequest*)request;  // macOS 10.10
 - (nullable WKNavigation*)reload;                              // macOS 10.10
+- (nullable WKNavigation*)goBack;                              // macOS 10.10
+@property(nonatomic, readonly) BOOL canGoBack;                 // macOS 10.10
 - (void)stopLoading;                                           // macOS 10.10
 - (void)evaluateJavaScript:(NSString*)javaScriptString
          completionHandler:
