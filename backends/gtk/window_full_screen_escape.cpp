@@ -11,6 +11,7 @@
 // The engine grabs the pointer for a lock outside GDK's view of grabs, so whether a page holds a
 // lock is told by a script in every frame, in a script world of its own that pages cannot reach.
 #include <memory>
+#include <string_view>
 
 #include "backends/gtk/gtk_backend_impl.h"
 
@@ -21,7 +22,9 @@ struct PendingUnlock {
   GObjectPtr<WebKitWebView> view;
   GdkEvent* escape = nullptr;
   // The view has said it left full screen; the window is out of it.
-  bool view_left = false;
+  // The page has left full screen (its fullscreenchange: the view is done leaving); the window is
+  // out of it.
+  bool page_left = false;
   bool window_left = false;
   guint retry = 0;
   int tries = 0;
@@ -40,23 +43,39 @@ constexpr const char* kHandler = "playnookPointerLock";
 
 constexpr const char* kLockWatch = R"JS((function () {
   'use strict';
+  const tell = function (what) { window.webkit.messageHandlers.playnookPointerLock.postMessage(what); };
   document.addEventListener('pointerlockchange', function () {
-    window.webkit.messageHandlers.playnookPointerLock.postMessage(document.pointerLockElement !== null);
+    tell(document.pointerLockElement !== null ? 'locked' : 'unlocked');
+  });
+  document.addEventListener('fullscreenchange', function () {
+    if (document.fullscreenElement === null) tell('out-of-full-screen');
   });
 })();)JS";
 
-void on_lock_changed(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+void unlock_when_both_left(WindowRecord& record);
+
+void on_page_told(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto& record = *static_cast<WindowRecord*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  static_cast<WindowRecord*>(data)->pointer_locked = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (!jsc_value_is_string(value)) return;
+  const GCharPtr text(jsc_value_to_string(value));
+  const std::string_view what = text.get() != nullptr ? text.get() : "";
+  if (what == "locked" || what == "unlocked") {
+    record.pointer_locked = what == "locked";
+  } else if (what == "out-of-full-screen" && record.unlock_after_full_screen != nullptr) {
+    record.unlock_after_full_screen->page_left = true;
+    unlock_when_both_left(record);
+  }
 }
 
 constexpr guint kRetryMs = 100;
-constexpr int kTries = 10;
+constexpr int kTries = 20;
 
 // Until the view has wholly left full screen it takes the Escape for full screen again, unseen by
 // the page (measured: handed over at leave-fullscreen, or when the window is out of full screen,
-// it ended the lock in some runs only). So it is handed over again, a tenth of a second apart,
-// until the page's documents tell that the lock has ended.
+// it ended the lock in some runs only, and in none under the sanitizer build). So it waits for the
+// page's own fullscreenchange as well, and is handed over again, a tenth of a second apart, until
+// the page's documents tell that the lock has ended (two seconds at most).
 gboolean hand_escape_over(gpointer data) {
   auto& record = *static_cast<WindowRecord*>(data);
   PendingUnlock* pending = record.unlock_after_full_screen;
@@ -95,19 +114,12 @@ gboolean on_view_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
   return FALSE;  // the view leaves full screen with it
 }
 
-// Handed over once the view has left full screen and the window is out of it, whichever comes last.
+// Handed over once the page has left full screen and the window is out of it, whichever comes last.
 void unlock_when_both_left(WindowRecord& record) {
   PendingUnlock* pending = record.unlock_after_full_screen;
-  if (pending == nullptr || !pending->view_left || !pending->window_left || pending->retry != 0) return;
+  if (pending == nullptr || !pending->page_left || !pending->window_left || pending->retry != 0) return;
   gtk_widget_event(GTK_WIDGET(pending->view.get()), pending->escape);
   pending->retry = g_timeout_add(kRetryMs, hand_escape_over, &record);
-}
-
-void on_leave_fullscreen(WebKitWebView*, gpointer data) {
-  auto& record = *static_cast<WindowRecord*>(data);
-  if (record.unlock_after_full_screen == nullptr) return;
-  record.unlock_after_full_screen->view_left = true;
-  unlock_when_both_left(record);
 }
 
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
@@ -127,13 +139,12 @@ void let_escape_end_pointer_lock_too(WindowRecord& record) {
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_view_key_press), &record);
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(record.view);
   webkit_user_content_manager_register_script_message_handler_in_world(manager, kHandler, kWorld);
-  g_signal_connect(manager, "script-message-received::playnookPointerLock", G_CALLBACK(on_lock_changed), &record);
+  g_signal_connect(manager, "script-message-received::playnookPointerLock", G_CALLBACK(on_page_told), &record);
   WebKitUserScript* script =
       webkit_user_script_new_for_world(kLockWatch, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
-  g_signal_connect_after(view, "leave-fullscreen", G_CALLBACK(on_leave_fullscreen), &record);
   g_signal_connect(record.window, "window-state-event", G_CALLBACK(on_window_state), &record);
 }
 

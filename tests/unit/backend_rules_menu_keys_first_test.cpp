@@ -25,6 +25,7 @@ TEST(MenuKeysFirst, EveryKeyOfTheApplicationsOwnCommandsAndNoEditingKey) {
       {"q", kCmd},                    // Quit
       {"w", kCmd},                    // Close Window (File and Window menus: once)
       {"r", kCmd},                    // Reload
+      {"[", kCmd},                    // Back
       {"f", kControlKeyMask | kCmd},  // Toggle Full Screen
       {"m", kCmd},                    // Minimize
   };
@@ -65,6 +66,7 @@ TEST(MenuKeysFirst, APressMatchesByItsCharacterAndExactlyItsFourModifiers) {
       {"w", kCmd, true},
       {"m", kCmd, true},
       {"r", kCmd, true},
+      {"[", kCmd, true},
       {"q", 0, false},                      // a plain key is the page's
       {"f", kCmd, false},                   // Command-F without Control: the page's find, its own
       {"f", kControlKeyMask, false},        // Control-F alone
