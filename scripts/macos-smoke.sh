@@ -49,6 +49,10 @@ site_pid=""
 trusted=""
 cert=$shots/site-cert.pem
 finish() {
+  # A background child killed between its fork and its exec is still this shell and runs this
+  # trap too, printing the table as it was at the fork: only the script's own shell reports.
+  # (bash 3.2 has no BASHPID; the parent of a command substitution's exec is the shell running it.)
+  [ "$(exec sh -c 'echo "$PPID"')" = "$$" ] || exit 0
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
   if [ -n "$site_pid" ] && kill -0 "$site_pid" 2>/dev/null; then kill "$site_pid" 2>/dev/null; fi
   if [ -n "$trusted" ]; then
