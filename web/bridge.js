@@ -141,8 +141,7 @@
 
   let stylePending = false;
   let cancelPendingOverlay = null;
-  // The overlay element now shown (or waiting for the body), and its way-out timer.
-  let currentOverlay = null;
+  // The way-out timer of the overlay now shown (or waiting for the body).
   let wayOutTimer = null;
 
   function injectOverlayStyles() {
@@ -174,7 +173,6 @@
       clearTimeout(wayOutTimer);
       wayOutTimer = null;
     }
-    currentOverlay = null;
     document.removeEventListener("keydown", onOverlayKey, true);
     const existing = document.getElementById(OVERLAY_ID);
     if (existing && existing.parentNode) existing.parentNode.removeChild(existing);
@@ -192,7 +190,8 @@
   }
 
   function onOverlayKey(event) {
-    if (event.key !== "Escape" || !currentOverlay) return;
+    // Listened to only while an overlay is up (hideOverlay removes it).
+    if (event.key !== "Escape") return;
     event.preventDefault();
     event.stopPropagation();
     dismissOverlay();
@@ -213,9 +212,7 @@
 
   // The overlay has outstayed its purpose: the navigation it covers is slow or never comes, or
   // the site answered with a page of its own under it. The player gets a way back.
-  function addWayOut(overlay) {
-    const card = overlay.querySelector(".card");
-    if (!card || card.querySelector(".actions")) return;
+  function addWayOut(card) {
     const late = document.createElement("div");
     late.className = "late";
     late.textContent = WAY_OUT_TEXT;
@@ -254,11 +251,11 @@
     card.append(badge, titleEl, sub, bar);
     overlay.appendChild(card);
 
-    currentOverlay = overlay;
     document.addEventListener("keydown", onOverlayKey, true);
+    // hideOverlay clears the timer, so it only ever fires for this overlay, and once.
     wayOutTimer = setTimeout(() => {
       wayOutTimer = null;
-      if (currentOverlay === overlay) addWayOut(overlay);
+      addWayOut(card);
     }, WAY_OUT_DELAY_MS);
     cancelPendingOverlay = whenAvailable(() => document.body, (body) => {
       cancelPendingOverlay = null;

@@ -228,6 +228,8 @@ void GtkBackend::window_destroyed(WindowRecord* record) {
   // Signal sources that outlive the window must not call back into the freed record.
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), record);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(record->view), record);
+  if (record->notice_view != nullptr)
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(record->notice_view), record);
   record->events->destroyed();
   windows_.erase(label);  // frees the record
   if (host_) host_->window_destroyed(label);

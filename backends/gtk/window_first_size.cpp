@@ -99,6 +99,7 @@ std::optional<backend_rules::FrameExtents> WindowManagerFrame::answer() {
   const double scale = gdk_window_get_scale_factor(gdk_window);
   answer_ =
       backend_rules::FrameExtents{frame->left / scale, frame->right / scale, frame->top / scale, frame->bottom / scale};
+  drop_stand_in();  // answered: nothing more to ask it
   return answer_;
 }
 

@@ -42,6 +42,20 @@ gboolean next_frame(GtkWidget* widget, GdkFrameClock*, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// The sweep asks for frames only while the line is on screen: a hidden widget stays realized, and
+// a tick callback left on it would keep the window's frame clock running for the rest of the run.
+constexpr const char* kSweepKey = "playnook-progress-sweep";
+
+void start_sweep(GtkWidget* widget, gpointer) {
+  const guint id = gtk_widget_add_tick_callback(widget, next_frame, nullptr, nullptr);
+  g_object_set_data(G_OBJECT(widget), kSweepKey, GUINT_TO_POINTER(id));
+}
+
+void stop_sweep(GtkWidget* widget, gpointer) {
+  const guint id = GPOINTER_TO_UINT(g_object_steal_data(G_OBJECT(widget), kSweepKey));
+  if (id != 0) gtk_widget_remove_tick_callback(widget, id);
+}
+
 // No input area: clicks find the page under it.
 void take_no_input(GtkWidget* widget, gpointer) {
   GdkWindow* window = gtk_widget_get_window(widget);
@@ -59,7 +73,8 @@ GtkWidget* make_line() {
   gtk_widget_set_no_show_all(line, TRUE);
   g_signal_connect(line, "draw", G_CALLBACK(draw_line), nullptr);
   g_signal_connect(line, "map", G_CALLBACK(take_no_input), nullptr);
-  gtk_widget_add_tick_callback(line, next_frame, nullptr, nullptr);
+  g_signal_connect(line, "map", G_CALLBACK(start_sweep), nullptr);
+  g_signal_connect(line, "unmap", G_CALLBACK(stop_sweep), nullptr);
   return line;
 }
 

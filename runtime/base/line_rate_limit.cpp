@@ -2,11 +2,15 @@
 
 namespace playnook::base {
 
-void LineRateLimit::start_interval_if_due(Clock::time_point now) {
-  if (interval_start_ && now - *interval_start_ < interval_) return;
+void LineRateLimit::end_interval() {
   held_ended_ += held_;
   held_ = 0;
   written_ = 0;
+}
+
+void LineRateLimit::start_interval_if_due(Clock::time_point now) {
+  if (interval_start_ && now - *interval_start_ < interval_) return;
+  end_interval();
   interval_start_ = now;
 }
 
@@ -26,9 +30,7 @@ LineRateLimit::Decision LineRateLimit::admit(Clock::time_point now) {
 
 std::size_t LineRateLimit::take_summary(Clock::time_point now) {
   if (interval_start_ && now - *interval_start_ >= interval_) {
-    held_ended_ += held_;
-    held_ = 0;
-    written_ = 0;
+    end_interval();
     interval_start_.reset();
   }
   const std::size_t told = held_ended_;

@@ -34,6 +34,8 @@ class LineRateLimit {
 
  private:
   void start_interval_if_due(Clock::time_point now);
+  // The interval's held lines become the next summary's; its counts start again.
+  void end_interval();
 
   std::size_t lines_per_interval_;
   std::chrono::milliseconds interval_;

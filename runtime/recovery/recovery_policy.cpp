@@ -42,10 +42,9 @@ RecoveryStep RecoveryPolicy::trouble(Notice notice, std::string_view failed_at) 
   state_ = State::Offline;
   NoticeShown shown{notice, foreign_host(home_, failed), !retries_by_itself(home_, failed)};
   if (!shown.host.empty() && notice == Notice::NoNetwork && name_not_found_) shown.reason = Notice::NotFound;
-  waiting_ = shown.waits;
   RecoveryStep step = show(shown);
   ++ticket_;  // any retry set before is no longer wanted
-  if (!waiting_) {
+  if (!shown.waits) {
     step.retry_in = retry_delay(++failures_);
     step.retry_ticket = ticket_;
   }
@@ -64,7 +63,6 @@ RecoveryStep RecoveryPolicy::load_started(std::string_view address, Clock::time_
   RecoveryStep step;
   if (loading_) end_load(step);  // replaced by this one
   loading_ = true;
-  committed_ = false;
   loading_address_ = address;
   loading_form_ = form_submission;
   last_progress_ = now;
@@ -87,7 +85,6 @@ void RecoveryPolicy::load_progressed(Clock::time_point now) {
 RecoveryStep RecoveryPolicy::load_committed() {
   RecoveryStep step;
   if (!loading_) return step;
-  committed_ = true;
   ++progress_ticket_;
   if (progress_line_) step.progress_line = false;
   progress_line_ = false;
@@ -96,7 +93,8 @@ RecoveryStep RecoveryPolicy::load_committed() {
 
 RecoveryStep RecoveryPolicy::progress_due(unsigned ticket) {
   RecoveryStep step;
-  if (ticket != progress_ticket_ || !loading_ || committed_ || progress_line_) return step;
+  // A commit or the load's end moves the ticket on, so a matching ticket is a load still on its way.
+  if (ticket != progress_ticket_ || progress_line_) return step;
   progress_line_ = true;
   step.progress_line = true;
   return step;
@@ -118,7 +116,6 @@ RecoveryStep RecoveryPolicy::document_arrived(const ArrivedDocument& document) {
   RecoveryStep step = ended;
   step.hide_notice = notice_.has_value();
   notice_.reset();
-  waiting_ = false;
   state_ = State::Shown;
   failures_ = 0;
   ++ticket_;  // a pending retry is no longer wanted
@@ -177,14 +174,14 @@ RecoveryStep RecoveryPolicy::watchdog_due(unsigned ticket, Clock::time_point now
 
 RecoveryStep RecoveryPolicy::retry_due(unsigned ticket) {
   RecoveryStep step;
-  if (ticket != ticket_ || state_ != State::Offline || waiting_) return step;
+  if (ticket != ticket_ || state_ != State::Offline || waiting()) return step;
   step.load = retry_address_;
   return step;
 }
 
 RecoveryStep RecoveryPolicy::network_available() {
   RecoveryStep step;
-  if (state_ != State::Offline || waiting_) return step;
+  if (state_ != State::Offline || waiting()) return step;
   ++ticket_;  // this load replaces the one the timer would make
   step.load = retry_address_;
   return step;
@@ -259,7 +256,6 @@ RecoveryStep RecoveryPolicy::page_process_ended(Clock::time_point now) {
   RecoveryStep step;
   end_load(step);
   state_ = State::Crashed;
-  waiting_ = false;
   ++ticket_;
   RecoveryStep shown = show(NoticeShown{Notice::Crashed, {}, false});
   shown.progress_line = step.progress_line;

@@ -111,7 +111,7 @@ class RecoveryPolicy {
   State state_ = State::Loading;
   std::optional<NoticeShown> notice_;
   // The notice waits for the player: no timer, no network news loads anything.
-  bool waiting_ = false;
+  bool waiting() const { return notice_ && notice_->waits; }
   // The load that failed last could not find its host's name.
   bool name_not_found_ = false;
   unsigned failures_ = 0;
@@ -121,7 +121,6 @@ class RecoveryPolicy {
   bool loading_ = false;
   std::string loading_address_;
   bool loading_form_ = false;
-  bool committed_ = false;
   std::string retry_address_;
   // What "Try again" does for a load that waits: a form is sent again from its page.
   bool retry_reloads_ = false;
